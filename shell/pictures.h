@@ -1,0 +1,15 @@
+#pragma once
+// The editor's pictures, drawn in code.
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace tessaril::pictures {
+
+QPixmap WindowIcon();         // 48 x 48
+QIcon AboutIcon();            // 32 x 32 and 16 x 16
+QPixmap TabIcon(int image);   // image 1..19 of the image list, 16 x 16, green already masked
+QPixmap ItemsBackground();    // 257 x 185, the game's menu panel
+QPixmap PointingHand();       // 16 x 16, white hand on the panel's blue
+
+}  // namespace tessaril::pictures

@@ -1,0 +1,45 @@
+#include "shell/widgets/field_text.h"
+
+#include "document/code_page.h"
+#include "document/numeric.h"
+#include "shell/widgets/limited_line_edit.h"
+
+namespace tessaril {
+
+std::string Utf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+std::string ToCodePage(const QString& text)
+{
+    std::string bytes;
+    for (const char32_t ch : text.toUcs4())
+        bytes.push_back(static_cast<char>(UnicodeToCodePage(ch)));
+    return bytes;
+}
+
+QString FromCodePage(const std::string& text)
+{
+    QString result;
+    for (const char byte : text) {
+        const char32_t ch = CodePageToUnicode(static_cast<std::uint8_t>(byte));
+        result += QString::fromUcs4(&ch, 1);
+    }
+    return result;
+}
+
+void ClampTextBox(LimitedLineEdit& field, int limit)
+{
+    if (ReadNumber(Utf8(field.text())) > limit)
+        field.setText(QString::number(limit));
+    if (ReadNumber(Utf8(field.text())) < 0)
+        field.setText(QStringLiteral("0"));
+}
+
+}  // namespace tessaril

@@ -1,0 +1,43 @@
+#pragma once
+// A strip of numbered tabs with captions and 16 x 16 icons. It is not a container:
+// pages are separate widgets placed over the strip's page area.
+
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+namespace tessaril {
+
+class TabStrip : public QWidget {
+    Q_OBJECT
+public:
+    enum class Placement {
+        TopRows,  // several rows filling the band above the page area
+        Top,      // one row along the top edge
+        Bottom,   // one row along the bottom edge
+    };
+    struct Tab {
+        QString caption;
+        QPixmap icon;
+    };
+
+    TabStrip(Placement placement, std::vector<Tab> tabs, QWidget* parent = nullptr);
+
+    int count() const;
+    int selectedIndex() const;  // 1-based; tab 1 is selected at start
+    // Selects tab `index` (1-based) and raises click(), also when it is already selected.
+    void setSelectedIndex(int index);
+    QString caption(int index) const;  // 1-based
+    QRect tabRect(int index) const;    // 1-based, in the strip's coordinates
+    // For the character strip: the band the tab rows may fill, from the top edge down.
+    void setBandHeight(int pixels);
+
+signals:
+    void click();
+    // keyCode is a virtual key code (9 Tab, 13 Return, 16 Shift, 17 Ctrl, 18 Alt, 37..40 arrows,
+    // letters and digits as their ASCII capitals); shift is the mask 1 Shift, 2 Ctrl, 4 Alt.
+    void keyDown(int keyCode, int shift);
+};
+
+}  // namespace tessaril
