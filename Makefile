@@ -46,7 +46,7 @@ fuzz: deps
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_numeric_reading fuzz_loader
 	mkdir -p build-fuzz/corpus/numeric_reading build-fuzz/corpus/loader
 	./build-fuzz/fuzz_numeric_reading -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/numeric_reading fuzz/seeds/numeric_reading
-	./build-fuzz/fuzz_loader -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/loader
+	./build-fuzz/fuzz_loader -max_total_time=$(FUZZ_SECONDS) -max_len=24000 build-fuzz/corpus/loader fuzz/seeds/loader
 
 install: build
 	cmake --install $(BUILD)

@@ -75,6 +75,9 @@ struct SaveRequest {
 // or is too short to hold every value the editor knows.
 Expected<LoadedState> LoadSaveState(const std::string& fileName);
 LoadedState ReadState(std::span<const std::uint8_t> bytes);  // bytes hold every listed offset
+// The loader's part after the read: refuses bytes too short to hold every value, naming
+// fileName, and otherwise yields what ReadState yields.
+Expected<LoadedState> ParseSaveState(std::span<const std::uint8_t> bytes, const std::string& fileName);
 
 // Checks every text, reads the file as it stands, applies all changes in memory and replaces
 // the file whole (same length, same permissions). Nothing is written when anything fails.

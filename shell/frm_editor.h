@@ -32,7 +32,7 @@ public:
 
 private:
     void buildMenus();
-    void loadInto(const QString& path);  // load and show; false and a message on failure
+    void loadInto(const QString& path);  // load and show; a message and no change on failure
 
     Dialogs m_dialogs;
     QString m_fileName;

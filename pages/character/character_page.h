@@ -14,6 +14,9 @@ class CharacterPage : public QObject {
     Q_OBJECT
 public:
     explicit CharacterPage(QWidget* window);
+    ~CharacterPage() override;
+    CharacterPage(const CharacterPage&) = delete;
+    CharacterPage& operator=(const CharacterPage&) = delete;
 
     const EditorState& state() const { return m_state; }
     EditorState& state() { return m_state; }

@@ -8,6 +8,7 @@
 
 #include "document/save_state.h"
 
+class QEvent;
 class QWidget;
 
 namespace tessaril {
@@ -16,6 +17,7 @@ class PartyPages : public QObject {
     Q_OBJECT
 public:
     explicit PartyPages(QWidget* window);
+    ~PartyPages() override;
 
     // Puts the loaded texts into the fields (their change handlers run) and the clothes entry.
     void showLoaded(const LoadedState& state);
@@ -36,6 +38,10 @@ public:
     void txtSeconds_Change();
     void txtBTime_Change(int index);
     void txtCoarl_Change();
+
+protected:
+    // MouseMove of the Items rows and Click of lblClearout.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Controls;

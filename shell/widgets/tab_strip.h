@@ -38,6 +38,27 @@ signals:
     // keyCode is a virtual key code (9 Tab, 13 Return, 16 Shift, 17 Ctrl, 18 Alt, 37..40 arrows,
     // letters and digits as their ASCII capitals); shift is the mask 1 Shift, 2 Ctrl, 4 Alt.
     void keyDown(int keyCode, int shift);
+
+public:
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    struct Geometry;
+    Geometry geometry() const;
+    int tabAt(const QPoint& pos) const;  // 1-based, 0 for none
+    int naturalWidth(int index) const;   // 1-based
+
+    Placement m_placement;
+    std::vector<Tab> m_tabs;
+    int m_selected = 1;
+    int m_bandHeight = 0;
 };
 
 }  // namespace tessaril

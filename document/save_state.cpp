@@ -1,0 +1,278 @@
+#include "document/save_state.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include "document/file_io.h"
+#include "document/grants.h"
+#include "document/layout.h"
+#include "document/numeric.h"
+
+namespace tessaril {
+
+namespace {
+
+static_assert(std::tuple_size_v<CharacterSlots> == layout::SlotCount);
+static_assert(std::tuple_size_v<decltype(GrantChoices::Spells)> == layout::SpellTable.count);
+
+// The clothes byte holds the code of a blank, "(" or "0": the three outfits of the list.
+constexpr std::array<std::uint8_t, 3> ClothesBytes{0x20, 0x28, 0x30};
+
+std::span<std::uint8_t, CharacterRecord::Size> recordBytes(std::span<std::uint8_t> bytes, std::size_t slot)
+{
+    return bytes.subspan(layout::slotOffset(slot)).first<CharacterRecord::Size>();
+}
+
+std::string quoted(const std::string& fileName) { return "\"" + fileName + "\""; }
+
+std::string tooShort(std::size_t length)
+{
+    return "too short to be a save state (" + std::to_string(length) + " bytes)";
+}
+
+// Every text of a save request, checked and read as the number its field stores.
+// The first text that does not fit is the error; later ones are not looked at.
+class Reader {
+public:
+    // `shown` is the text to name in the error when only part of it is read.
+    std::uint8_t byte(const std::string& caption, const std::string& text, const std::string* shown = nullptr)
+    {
+        return take(TextToByte(text), caption, shown ? *shown : text, "0 to 255");
+    }
+    std::int16_t word(const std::string& caption, const std::string& text)
+    {
+        return take(TextToWord(text), caption, text, "-32768 to 32767");
+    }
+    std::uint32_t value24(const std::string& caption, const std::string& text)
+    {
+        return take(TextToValue24(text), caption, text, "0 to 16777215");
+    }
+    const std::optional<std::string>& error() const { return m_error; }
+
+private:
+    template <class T>
+    T take(std::optional<T> value, const std::string& caption, const std::string& text, const char* range)
+    {
+        if (!value && !m_error)
+            m_error = caption + ": \"" + text + "\" does not fit (" + range + ")";
+        return value.value_or(T{});
+    }
+    std::optional<std::string> m_error;
+};
+
+// The first `count` characters of UTF-8 text.
+std::string firstCharacters(const std::string& text, std::size_t count)
+{
+    std::size_t end = 0;
+    for (std::size_t seen = 0; end < text.size(); ++end) {
+        bool starts = (static_cast<unsigned char>(text[end]) & 0xC0) != 0x80;
+        if (starts && seen++ == count)
+            break;
+    }
+    return text.substr(0, end);
+}
+
+std::string numbered(const char* caption, std::size_t index)
+{
+    return caption + std::to_string(index + 1);
+}
+
+// Everything a save writes apart from the records and the grants, as numbers.
+struct PartyValues {
+    std::uint8_t Hours = 0, Minutes = 0, Seconds = 0;
+    std::optional<std::uint8_t> Clothes;
+    std::uint8_t Morph = 0, Coarl = 0;
+    std::array<std::int16_t, 4> BattleHP{}, BattleMP{};
+    std::array<std::uint8_t, 4> BattleTimer{};
+    std::array<std::int16_t, 6> EnemyHP{};
+    std::uint32_t Money = 0, Steps = 0;
+};
+
+Expected<PartyValues> readRequest(const SaveRequest& request)
+{
+    const PartyTexts& t = request.Party;
+    Reader in;
+    PartyValues v;
+    v.Hours = in.byte("Time (hours)", t.Hours);
+    v.Minutes = in.byte("Time (minutes)", t.Minutes);
+    v.Seconds = in.byte("Time (seconds)", t.Seconds);
+    // The list's entries start with the byte in decimal: "32-Normal".
+    if (!request.LockeClothesText.empty())
+        v.Clothes = in.byte("Locke Clothes", firstCharacters(request.LockeClothesText, 2), &request.LockeClothesText);
+    v.Morph = in.byte("Morph Power (Battle)", t.Morph);
+    v.Coarl = in.byte("Coarl", t.Coarl);
+    for (std::size_t i = 0; i < 4; ++i)
+        v.BattleHP[i] = in.word(numbered("HP of Chr #", i), t.BattleHP[i]);
+    for (std::size_t i = 0; i < 4; ++i)
+        v.BattleMP[i] = in.word(numbered("MP of Chr #", i), t.BattleMP[i]);
+    for (std::size_t i = 0; i < 4; ++i)
+        v.BattleTimer[i] = in.byte(numbered("Tmr of Chr #", i), t.BattleTimer[i]);
+    for (std::size_t i = 0; i < 6; ++i)
+        v.EnemyHP[i] = in.word(numbered("HP #", i), t.EnemyHP[i]);
+    v.Money = in.value24("Money", t.Money);
+    v.Steps = in.value24("Steps", t.Steps);
+    if (in.error())
+        return DocumentError{*in.error()};
+    return v;
+}
+
+void writeWords(std::span<std::uint8_t> bytes, const layout::Run& run, std::span<const std::int16_t> values)
+{
+    for (std::size_t i = 0; i < run.count; ++i)
+        layout::writeWord(bytes, run.at(i), static_cast<std::uint16_t>(values[i]));
+}
+
+std::string wordText(std::span<const std::uint8_t> bytes, std::size_t offset)
+{
+    return WordToText(static_cast<std::int16_t>(layout::readWord(bytes, offset)));
+}
+
+std::string value24Text(std::span<const std::uint8_t> bytes, std::size_t offset)
+{
+    return Value24ToText(JoinValue24(layout::readWord(bytes, offset), bytes[offset + 2]));
+}
+
+}  // namespace
+
+LoadedState ReadState(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() < layout::RequiredLength) {
+        // What a shorter file would give if it ended in zeros; the loader never gets here.
+        std::vector<std::uint8_t> padded(layout::RequiredLength, 0);
+        std::copy(bytes.begin(), bytes.end(), padded.begin());
+        return ReadState(padded);
+    }
+    LoadedState state;
+    for (std::size_t slot = 1; slot <= layout::SlotCount; ++slot)
+        state.Slots[slot - 1] = CharacterRecord::FromBytes(
+            bytes.subspan(layout::slotOffset(slot)).first<CharacterRecord::Size>());
+
+    PartyTexts& t = state.Party;
+    t.Money = value24Text(bytes, layout::Money);
+    t.Steps = value24Text(bytes, layout::Steps);
+    t.Hours = ByteToText(bytes[layout::PlayHours]);
+    t.Minutes = ByteToText(bytes[layout::PlayMinutes]);
+    t.Seconds = ByteToText(bytes[layout::PlaySeconds]);
+    // The game's second copy of the battle hit points is not read: a save overwrites it.
+    for (std::size_t i = 0; i < layout::BattleHP.count; ++i)
+        t.BattleHP[i] = wordText(bytes, layout::BattleHP.at(i));
+    for (std::size_t i = 0; i < layout::BattleMP.count; ++i)
+        t.BattleMP[i] = wordText(bytes, layout::BattleMP.at(i));
+    for (std::size_t i = 0; i < layout::BattleTimer.count; ++i)
+        t.BattleTimer[i] = ByteToText(bytes[layout::BattleTimer.at(i)]);
+    for (std::size_t i = 0; i < layout::EnemyHP.count; ++i)
+        t.EnemyHP[i] = wordText(bytes, layout::EnemyHP.at(i));
+    t.Morph = ByteToText(bytes[layout::MorphPower]);
+    t.Coarl = ByteToText(bytes[layout::Coarl]);
+
+    // Any other clothes byte leaves the list as it was.
+    const auto clothes = std::find(ClothesBytes.begin(), ClothesBytes.end(), bytes[layout::LockeClothes]);
+    if (clothes != ClothesBytes.end())
+        state.LockeClothesEntry = static_cast<int>(clothes - ClothesBytes.begin());
+    return state;
+}
+
+Expected<LoadedState> ParseSaveState(std::span<const std::uint8_t> bytes, const std::string& fileName)
+{
+    // The emulator's header and the rest of its state are not checked: only the length.
+    if (bytes.size() < layout::RequiredLength)
+        return DocumentError{quoted(fileName) + " is " + tooShort(bytes.size())};
+    return ReadState(bytes);
+}
+
+Expected<LoadedState> LoadSaveState(const std::string& fileName)
+{
+    fileio::Descriptor in(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in.valid())
+        return DocumentError{quoted(fileName) + " cannot be opened: " + fileio::reason(errno)};
+    struct stat info {};
+    if (::fstat(in.get(), &info) != 0)
+        return DocumentError{quoted(fileName) + " cannot be opened: " + fileio::reason(errno)};
+    if (S_ISDIR(info.st_mode))
+        return DocumentError{quoted(fileName) + " is a folder"};
+    // Every value lies in the first RequiredLength bytes: nothing after them is read.
+    auto bytes = fileio::readUpTo(in.get(), layout::RequiredLength);
+    if (!bytes)
+        return DocumentError{quoted(fileName) + " cannot be read: " + bytes.error()};
+    in.close();
+    return ParseSaveState(bytes.value(), fileName);
+}
+
+Status ApplySave(std::vector<std::uint8_t>& bytes, const SaveRequest& request)
+{
+    if (bytes.size() < layout::RequiredLength)
+        return DocumentError{"the bytes are " + tooShort(bytes.size())};
+    auto checked = readRequest(request);
+    if (!checked)
+        return DocumentError{checked.error()};
+    const PartyValues& v = checked.value();
+    std::span<std::uint8_t> out(bytes);
+
+    for (std::size_t slot = 1; slot <= layout::SlotCount; ++slot)
+        request.Slots[slot - 1].ToBytes(recordBytes(out, slot));
+    out[layout::PlayHours] = v.Hours;
+    out[layout::PlayMinutes] = v.Minutes;
+    out[layout::PlaySeconds] = v.Seconds;
+    SaveGrantsFirstGroup(out, request.Grants);
+    if (v.Clothes)
+        out[layout::LockeClothes] = *v.Clothes;
+    out[layout::MorphPower] = v.Morph;
+    out[layout::Coarl] = v.Coarl;
+    SaveRareItems(out, request.Grants);
+    // Both copies of the battle hit points get the same words.
+    writeWords(out, layout::BattleHP, v.BattleHP);
+    writeWords(out, layout::BattleHPCopy, v.BattleHP);
+    writeWords(out, layout::BattleMP, v.BattleMP);
+    for (std::size_t i = 0; i < layout::BattleTimer.count; ++i)
+        out[layout::BattleTimer.at(i)] = v.BattleTimer[i];
+    writeWords(out, layout::EnemyHP, v.EnemyHP);
+    PutValue24(out, layout::Money, v.Money);
+    PutValue24(out, layout::Steps, v.Steps);
+    return Done{};
+}
+
+Status WriteSaveState(const std::string& fileName, const SaveRequest& request)
+{
+    const std::string name = quoted(fileName);
+    auto refused = [&](const std::string& why) { return DocumentError{name + " cannot be saved: " + why}; };
+
+    // A link is saved through: the file it leads to is the one replaced.
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(fileName.c_str(), nullptr), &std::free);
+    if (!real)
+        return refused(fileio::reason(errno));
+    const std::string path = real.get();
+
+    // Opening for writing without O_CREAT: a save never makes a file of its own.
+    fileio::Descriptor in(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    if (!in.valid())
+        return refused(errno == EISDIR ? std::string("it is a folder") : fileio::reason(errno));
+    struct stat info {};
+    if (::fstat(in.get(), &info) != 0)
+        return refused(fileio::reason(errno));
+    if (!S_ISREG(info.st_mode))
+        return refused("it is not a regular file");
+    // A privileged process may open a read-only file for writing; it is still refused.
+    if ((info.st_mode & 0222) == 0)
+        return refused("it is read-only");
+
+    auto bytes = fileio::readUpTo(in.get(), static_cast<std::size_t>(info.st_size));
+    if (!bytes)
+        return refused(bytes.error());
+    in.close();
+    if (bytes.value().size() < layout::RequiredLength)
+        return refused("it is " + tooShort(bytes.value().size()));
+    if (auto applied = ApplySave(bytes.value(), request); !applied)
+        return refused(applied.error());
+    if (auto replaced = fileio::replaceWhole(path, info, bytes.value()); !replaced)
+        return refused(replaced.error());
+    return Done{};
+}
+
+}  // namespace tessaril

@@ -1,0 +1,155 @@
+// Arbitrary bytes as a save state: the loader's length check, a load and unedited save that
+// must give back what was loaded, and saves of arbitrary texts and grants that must either
+// refuse and change nothing, or change only the bytes a save may write.
+#include <fuzzer/FuzzedDataProvider.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "document/grants.h"
+#include "document/layout.h"
+#include "document/numeric.h"
+#include "document/save_state.h"
+#include "fuzz_check.h"
+
+using namespace tessaril;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+// Bytes a save may change: every value and grant area, but never the party's map spot.
+const std::array<bool, layout::RequiredLength>& writable()
+{
+    static const auto mask = [] {
+        std::array<bool, layout::RequiredLength> m{};
+        for (const layout::Area& area : layout::Areas)
+            for (std::size_t i = 0; i < area.length; ++i)
+                m[area.first + i] = true;
+        m[layout::CharacterSpot[0]] = m[layout::CharacterSpot[1]] = false;
+        // Only the records' 36 bytes, not the 37th byte of each stretch.
+        for (std::size_t slot = 1; slot < layout::SlotCount; ++slot)
+            m[layout::slotOffset(slot) + layout::RecordSize] = false;
+        return m;
+    }();
+    return mask;
+}
+
+std::string clothesText(const std::optional<int>& entry)
+{
+    static const char* const Entries[] = {"32-Normal", "40-Soldier", "48-Merchant"};
+    return entry ? Entries[*entry] : "";
+}
+
+// The file path of a memory file holding the input, so that the real loader reads it.
+void checkLoaderOnFile(const std::uint8_t* data, std::size_t size)
+{
+    static const int fd = ::memfd_create("fuzz-state", 0);
+    FUZZ_CHECK(fd >= 0);
+    FUZZ_CHECK(::ftruncate(fd, 0) == 0);
+    FUZZ_CHECK(::pwrite(fd, data, size, 0) == static_cast<ssize_t>(size));
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    const auto loaded = LoadSaveState(path);
+    const auto parsed = ParseSaveState({data, size}, path);
+    FUZZ_CHECK(loaded.ok() == (size >= layout::RequiredLength));
+    FUZZ_CHECK(parsed.ok() == loaded.ok());
+    if (loaded.ok()) {
+        FUZZ_CHECK(loaded.value().Party == parsed.value().Party);
+        FUZZ_CHECK(loaded.value().Slots == parsed.value().Slots);
+    } else {
+        FUZZ_CHECK(loaded.error() == parsed.error());
+        FUZZ_CHECK(loaded.error() == "\"" + path + "\" is too short to be a save state (" +
+                                         std::to_string(size) + " bytes)");
+    }
+}
+
+void checkUneditedSave(const Bytes& state)
+{
+    const LoadedState loaded = ReadState(state);
+    SaveRequest request;
+    request.Slots = loaded.Slots;
+    request.Party = loaded.Party;
+    request.LockeClothesText = clothesText(loaded.LockeClothesEntry);
+    Bytes saved = state;
+    FUZZ_CHECK(ApplySave(saved, request).ok());
+    // Only the second copy of the battle hit points may change, to the first copy's words.
+    for (std::size_t i = 0; i < state.size(); ++i) {
+        const std::size_t copy = i - layout::BattleHPCopy.first;
+        if (i >= layout::BattleHPCopy.first && copy < 8)
+            FUZZ_CHECK(saved[i] == state[layout::BattleHP.first + copy]);
+        else
+            FUZZ_CHECK(saved[i] == state[i]);
+    }
+    const LoadedState again = ReadState(saved);
+    FUZZ_CHECK(again.Party == loaded.Party && again.Slots == loaded.Slots);
+    FUZZ_CHECK(again.LockeClothesEntry == loaded.LockeClothesEntry);
+}
+
+void checkFuzzedSave(const Bytes& state, FuzzedDataProvider& in)
+{
+    SaveRequest request;
+    request.Slots = ReadState(state).Slots;
+    request.Slots[in.ConsumeIntegralInRange<std::size_t>(0, 15)].Unshown = in.ConsumeIntegral<std::uint8_t>();
+    PartyTexts& t = request.Party;
+    for (std::string* text : {&t.Money, &t.Steps, &t.Hours, &t.Minutes, &t.Seconds, &t.BattleHP[0],
+                              &t.BattleHP[3], &t.BattleMP[1], &t.BattleTimer[2], &t.EnemyHP[5], &t.Morph,
+                              &t.Coarl, &request.LockeClothesText})
+        *text = in.ConsumeRandomLengthString(12);
+    GrantChoices& g = request.Grants;
+    g.Airship = static_cast<AirshipChoice>(in.ConsumeIntegralInRange(0, 2));
+    g.Items = static_cast<ItemChoice>(in.ConsumeIntegralInRange(0, 6));
+    g.Blitz = in.ConsumeBool();
+    g.Espers = in.ConsumeBool();
+    g.Rages = in.ConsumeBool();
+    g.RareItems = in.ConsumeBool();
+    g.Spells[in.ConsumeIntegralInRange(0, 11)] = true;
+
+    Bytes saved = state;
+    const Status status = ApplySave(saved, request);
+    if (!status.ok()) {
+        FUZZ_CHECK(saved == state);
+        FUZZ_CHECK(status.error().find("\" does not fit (") != std::string::npos);
+        return;
+    }
+    for (std::size_t i = 0; i < state.size(); ++i)
+        if (i >= layout::RequiredLength || !writable()[i])
+            FUZZ_CHECK(saved[i] == state[i]);
+    // Every value reads back as its text's number.
+    const PartyTexts back = ReadState(saved).Party;
+    FUZZ_CHECK(back.Money == Value24ToText(static_cast<std::int32_t>(*TextToValue24(t.Money))));
+    FUZZ_CHECK(back.Steps == Value24ToText(static_cast<std::int32_t>(*TextToValue24(t.Steps))));
+    FUZZ_CHECK(back.Minutes == ByteToText(*TextToByte(t.Minutes)));
+    FUZZ_CHECK(back.BattleHP[3] == WordToText(*TextToWord(t.BattleHP[3])));
+    FUZZ_CHECK(back.BattleTimer[2] == ByteToText(*TextToByte(t.BattleTimer[2])));
+    FUZZ_CHECK(back.EnemyHP[5] == WordToText(*TextToWord(t.EnemyHP[5])));
+    FUZZ_CHECK(back.Coarl == ByteToText(*TextToByte(t.Coarl)));
+    for (std::size_t i = 0; i < 2; ++i)
+        FUZZ_CHECK(saved[layout::BattleHPCopy.at(0) + i] == saved[layout::BattleHP.at(0) + i]);
+    if (request.LockeClothesText.empty())
+        FUZZ_CHECK(saved[layout::LockeClothes] == state[layout::LockeClothes]);
+    // Grants only set bytes to fixed values: applying them again changes nothing.
+    Bytes twice = saved;
+    SaveGrants(twice, g);
+    FUZZ_CHECK(twice == saved);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    checkLoaderOnFile(data, size);
+
+    // Inputs long enough are the state itself; shorter ones are repeated until they are.
+    Bytes state(data, data + size);
+    if (size < layout::RequiredLength) {
+        state.assign(layout::RequiredLength + size % 7, 0);
+        for (std::size_t i = 0; size > 0 && i < state.size(); ++i)
+            state[i] = data[i % size];
+    }
+    checkUneditedSave(state);
+    FuzzedDataProvider in(data, size);
+    checkFuzzedSave(state, in);
+    return 0;
+}

@@ -1,0 +1,26 @@
+#include "shell/dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace tessaril {
+
+Dialogs Dialogs::Standard()
+{
+    Dialogs dialogs;
+    // Qt's own dialog everywhere: a desktop's native chooser would differ from machine to machine.
+    dialogs.openSaveState = [](QWidget* parent) -> std::optional<QString> {
+        const QString path = QFileDialog::getOpenFileName(
+            parent, QString(), QString(), QStringLiteral("Zsnes Savestates (*.zs*)"), nullptr,
+            QFileDialog::DontUseNativeDialog);
+        if (path.isEmpty())
+            return std::nullopt;
+        return path;
+    };
+    dialogs.showError = [](QWidget* parent, const QString& title, const QString& text) {
+        QMessageBox::warning(parent, title, text);
+    };
+    return dialogs;
+}
+
+}  // namespace tessaril

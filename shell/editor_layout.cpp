@@ -1,0 +1,517 @@
+#include "shell/editor_layout.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <algorithm>
+
+#include "shell/fonts.h"
+#include "shell/pictures.h"
+#include "shell/twips.h"
+#include "shell/widgets/click_combo.h"
+#include "shell/widgets/limited_line_edit.h"
+
+namespace tessaril::editor_layout {
+
+namespace {
+
+using catalogues::Catalogue;
+
+ControlSpec page(const QString& name, Twips rect)
+{
+    return {.kind = Kind::Page, .name = name, .rect = rect};
+}
+
+ControlSpec frame(const QString& name, const QString& parent, Twips rect, const QString& caption)
+{
+    return {.kind = Kind::Frame, .name = name, .parent = parent, .rect = rect, .caption = caption};
+}
+
+ControlSpec label(const QString& name, const QString& parent, Twips rect, const QString& caption)
+{
+    return {.kind = Kind::Label, .name = name, .parent = parent, .rect = rect, .caption = caption};
+}
+
+ControlSpec text(const QString& name, const QString& parent, Twips rect, int limit,
+                 const QString& speak)
+{
+    return {.kind = Kind::Text, .name = name, .parent = parent, .rect = rect, .limit = limit,
+            .speak = speak};
+}
+
+ControlSpec combo(const QString& name, const QString& parent, Twips rect,
+                  const Catalogue& (*list)(), const QString& speak)
+{
+    return {.kind = Kind::Combo, .name = name, .parent = parent, .rect = rect, .speak = speak,
+            .list = list};
+}
+
+ControlSpec check(const QString& name, const QString& parent, Twips rect, const QString& caption,
+                  const QString& speak = {})
+{
+    return {.kind = Kind::Check, .name = name, .parent = parent, .rect = rect, .caption = caption,
+            .speak = speak};
+}
+
+ControlSpec option(const QString& name, const QString& parent, Twips rect, const QString& caption,
+                   const QString& speak)
+{
+    return {.kind = Kind::Option, .name = name, .parent = parent, .rect = rect, .caption = caption,
+            .speak = speak};
+}
+
+// A line from (0, y) to (width, y).
+ControlSpec line(const QString& name, const QString& parent, int y, int width)
+{
+    return {.kind = Kind::Line, .name = name, .parent = parent, .rect = {0, y, width, TwipsPerPixel}};
+}
+
+ControlSpec strip(const QString& name, Twips rect, TabStrip::Placement placement,
+                  const QStringList& tabs, int (*tabImage)(int), const QString& speak)
+{
+    return {.kind = Kind::Strip, .name = name, .rect = rect, .speak = speak,
+            .placement = placement, .tabs = tabs, .tabImage = tabImage};
+}
+
+QString indexed(const char* array, int index)
+{
+    return QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(index);
+}
+
+// The Airship page's help text, line breaks included; the apostrophe is an acute accent.
+const char* const AirshipHelp =
+    "How to get the Airship\n"
+    "======================\n"
+    "\n"
+    "* Go to the Overworld map\n"
+    "\n"
+    "* Place your chracter on a \n"
+    "  landable tile\n"
+    "\n"
+    "* If it doesn\u00B4t  work, please\n"
+    "  let me know.\n";
+
+const QColor ItemsPanelBlue(21, 28, 142);
+const QColor ItemsTitleViolet(137, 106, 227);
+
+std::vector<ControlSpec> describeWindow()
+{
+    using P = TabStrip::Placement;
+    std::vector<ControlSpec> c;
+
+    // The window's own children in creation order (the image list and the open dialog are not
+    // controls here). Each page lies in front of its strip, each strip's first page in front of
+    // the strip's other pages.
+    c.push_back(page("picOptions2(0)", {6360, 4080, 3855, 2055}));
+    c.push_back(page("picOptions1(0)", {6360, 240, 3855, 2775}));
+    c.push_back(page("picOptions", {360, 1200, 5535, 4935}));
+    c.back().font = fonts::CharacterPage;
+    c.push_back(strip("tbsOptions", {120, 120, 5895, 6135}, P::TopRows, catalogues::CharacterNames(),
+                      +[](int tab) { return std::min(tab, 15); }, "Characters"));
+    c.back().band = 1200 - 120;  // the rows end where the character page begins
+    c.push_back(page("picOptions1(1)", {6360, 240, 3855, 2775}));
+    c.push_back(page("picOptions1(2)", {6360, 240, 3855, 2775}));
+    c.back().font = fonts::ItemsPage;
+    c.back().picture = pictures::ItemsBackground;
+    c.push_back(page("picOptions1(3)", {6360, 240, 3855, 2895}));
+    c.push_back(strip("tbsOptions1", {6240, 120, 4095, 3375}, P::Bottom,
+                      {"Airship", "Misc.", "Items", "Spells"}, +[](int) { return 17; },
+                      "Party pages"));
+    c.push_back(page("picOptions2(1)", {6360, 4080, 3855, 2055}));
+    c.push_back(page("picOptions2(2)", {6360, 4080, 3855, 2055}));
+    c.push_back(strip("tbsOptions2", {6240, 3720, 4095, 2535}, P::Top,
+                      {"Battle C", "Battle E", "Other"}, +[](int) { return 19; },
+                      "Battle and other pages"));
+
+    // The character page.
+    const QString ch = "picOptions";
+    c.push_back(label("Label1(0)", ch, {0, 0, 600, 210}, "Name:"));
+    c.push_back(text("txtName", ch, {600, 0, 855, 255}, 6, "Name"));
+    c.push_back(label("Label1(1)", ch, {1800, 0, 600, 210}, "Level:"));
+    c.push_back(text("txtLevel", ch, {2400, 0, 495, 255}, 2, "Level"));
+    c.push_back(label("Label1(2)", ch, {3240, 0, 600, 210}, "Face:"));
+    c.push_back(combo("cboFace", ch, {3840, 0, 1575, 330}, catalogues::Portraits, "Face"));
+    c.push_back(line("Line1(0)", ch, 480, 5400));
+    c.push_back(label("Label1(3)", ch, {0, 720, 360, 210}, "HP:"));
+    c.push_back(text("txtHPL", ch, {360, 720, 615, 255}, 4, "HP (left)"));
+    c.push_back(text("txtHPR", ch, {1080, 720, 615, 255}, 4, "HP (right)"));
+    c.push_back(label("Label1(4)", ch, {2040, 720, 360, 210}, "MP:"));
+    c.push_back(text("txtMPL", ch, {2400, 720, 615, 255}, 4, "MP (left)"));
+    c.push_back(text("txtMPR", ch, {3120, 720, 615, 255}, 4, "MP (right)"));
+    c.push_back(label("Label1(5)", ch, {4080, 720, 480, 210}, "Exp:"));
+    c.push_back(text("txtExp", ch, {4560, 720, 855, 255}, 7, "Experience"));
+    c.push_back(line("Line1(1)", ch, 1200, 5400));
+    c.push_back(label("Label1(6)", ch, {0, 1440, 720, 210}, "Skill #1:"));
+    c.push_back(combo("cboSkill(0)", ch, {720, 1440, 1215, 330}, catalogues::Commands, "Skill #1"));
+    c.push_back(label("Label1(7)", ch, {2280, 1440, 720, 210}, "Skill #2:"));
+    c.push_back(combo("cboSkill(1)", ch, {3000, 1440, 1215, 330}, catalogues::Commands, "Skill #2"));
+    c.push_back(check("chkFloat", ch, {4440, 1440, 735, 255}, "Float"));
+    c.push_back(label("Label1(8)", ch, {0, 1920, 720, 210}, "Skill #3:"));
+    c.push_back(combo("cboSkill(2)", ch, {720, 1920, 1215, 330}, catalogues::Commands, "Skill #3"));
+    c.push_back(label("Label1(9)", ch, {2280, 1920, 720, 210}, "Skill #4:"));
+    c.push_back(combo("cboSkill(3)", ch, {3000, 1920, 1215, 330}, catalogues::Commands, "Skill #4"));
+    c.push_back(check("Check1", ch, {4440, 1920, 1095, 255}, "No Ailmnts", "No Ailments"));
+    c.push_back(line("Line1(2)", ch, 2520, 5400));
+    c.push_back(label("Label1(10)", ch, {0, 2760, 480, 210}, "Vigor:"));
+    c.push_back(text("txtVigor", ch, {480, 2760, 495, 255}, 0, "Vigor"));
+    c.push_back(label("Label1(12)", ch, {1200, 2760, 600, 210}, "Speed:"));
+    c.push_back(text("txtSpeed", ch, {1800, 2760, 495, 255}, 0, "Speed"));
+    c.push_back(label("Label1(11)", ch, {2520, 2760, 720, 210}, "Stamina:"));
+    c.push_back(text("txtStamina", ch, {3240, 2760, 495, 255}, 0, "Stamina"));
+    c.push_back(label("Label1(13)", ch, {3960, 2760, 840, 210}, "M. Power:"));
+    c.push_back(text("txtMPower", ch, {4800, 2760, 495, 255}, 0, "Magic Power"));
+    c.push_back(line("Line1(3)", ch, 3240, 5400));
+    c.push_back(label("Label1(14)", ch, {0, 3480, 720, 210}, "L Hand:"));
+    c.push_back(combo("cboLHand", ch, {720, 3480, 1815, 330}, catalogues::Weapons, "Left Hand"));
+    c.push_back(label("Label1(17)", ch, {3000, 3480, 600, 210}, "Armor:"));
+    c.push_back(combo("cboArmor", ch, {3600, 3480, 1815, 330}, catalogues::Armors, "Armor"));
+    c.push_back(label("Label1(15)", ch, {0, 3960, 720, 210}, "R Hand:"));
+    c.push_back(combo("cboRHand", ch, {720, 3960, 1815, 330}, catalogues::Weapons, "Right Hand"));
+    c.push_back(label("Label1(18)", ch, {3000, 3960, 600, 210}, "Relic 1:"));
+    c.push_back(combo("cboRelic_1", ch, {3600, 3960, 1815, 330}, catalogues::Relics, "Relic 1"));
+    c.push_back(label("Label1(16)", ch, {0, 4440, 720, 210}, "Helmet:"));
+    c.push_back(combo("cboHelmet", ch, {720, 4440, 1815, 330}, catalogues::Helmets, "Helmet"));
+    c.push_back(label("Label1(19)", ch, {3000, 4440, 600, 210}, "Relic 2:"));
+    c.push_back(combo("cboRelic_2", ch, {3600, 4440, 1815, 330}, catalogues::Relics, "Relic 2"));
+
+    // Airship.
+    c.push_back(frame("Frame1", "picOptions1(0)", {0, 0, 3855, 2775}, "Airship"));
+    c.push_back({.kind = Kind::HelpText, .name = "txtAirshipMessage", .parent = "Frame1",
+                 .rect = {120, 360, 2175, 2295}, .caption = QString::fromUtf8(AirshipHelp),
+                 .speak = "How to get the Airship"});
+    c.push_back(option("optAirship(0)", "Frame1", {2520, 360, 1215, 735},
+                       "Don\u00B4t change anything", "Leave the airship as it is"));
+    c.back().selected = true;
+    c.push_back(option("optAirship(1)", "Frame1", {2520, 1200, 1215, 495}, "Activate Airship",
+                       "Activate Airship"));
+    c.push_back(option("optAirship(2)", "Frame1", {2520, 1920, 1215, 495}, "Deactivate Airship",
+                       "Deactivate Airship"));
+
+    // Misc.
+    c.push_back(frame("Frame2", "picOptions1(1)", {0, 0, 3855, 2775}, "Misc. Editing"));
+    c.push_back(label("Label1(20)", "Frame2", {240, 360, 720, 210}, "Money:"));
+    c.push_back(text("txtMoney", "Frame2", {960, 360, 2655, 315}, 7, "Money"));
+    c.push_back(label("Label1(21)", "Frame2", {240, 840, 720, 210}, "Steps:"));
+    c.push_back(text("txtSteps", "Frame2", {960, 840, 2655, 315}, 7, "Steps"));
+    c.push_back(label("Label1(22)", "Frame2", {240, 1320, 720, 210}, "Time:"));
+    c.push_back(text("txtHours", "Frame2", {960, 1320, 615, 315}, 2, "Hours"));
+    c.push_back(text("txtMinutes", "Frame2", {1680, 1320, 615, 315}, 2, "Minutes"));
+    c.push_back(text("txtSeconds", "Frame2", {2400, 1320, 615, 315}, 2, "Seconds"));
+    c.push_back(check("chkBlitz", "Frame2", {240, 1920, 975, 255}, "All Blitzs", "All Blitzes"));
+    c.push_back(check("chkEspers", "Frame2", {1440, 1920, 1095, 255}, "All Espers"));
+    c.push_back(check("chkRages", "Frame2", {2640, 1920, 1095, 255}, "All Rages"));
+    c.push_back(check("chkDances", "Frame2", {240, 2280, 1095, 255}, "All Dances"));
+    c.push_back(check("chkLores", "Frame2", {1440, 2280, 1095, 255}, "All Lores"));
+    c.push_back(check("chkSwdTechs", "Frame2", {2640, 2280, 1095, 255}, "All Swd T.",
+                      "All Sword Techs"));
+
+    // Items: captions in white on the page's picture; one group of seven options.
+    const QString it = "picOptions1(2)";
+    const auto caption = [&](const QString& name, Twips rect, const QString& text) {
+        c.push_back(label(name, it, rect, text));
+        c.back().font = fonts::SmallCaption;
+        c.back().foreground = Qt::white;
+    };
+    const auto itemOption = [&](int index, Twips rect, const QString& speak, QColor background) {
+        c.push_back(option(indexed("optItems", index), it, rect, {}, speak));
+        c.back().background = background;
+    };
+    caption("lblClearout", {1320, 120, 1425, 165}, "Clear out Item List");
+    itemOption(6, {960, 120, 255, 210}, "Clear out Item List", ItemsTitleViolet);
+    caption("Label1(29)", {3360, 120, 345, 165}, "Qty");
+    c.push_back({.kind = Kind::Image, .name = "imgPoint", .parent = it, .rect = {120, 600, 240, 240},
+                 .picture = pictures::PointingHand});
+    const char* const itemCaptions[6] = {
+        "Have 99 of all Items",  "Have 99 of all Weapons & Tools",
+        "Have 99 of all Hlmts & Shlds & Armrs", "Have 99 of all Relics",
+        "Have 99 of all Normal Items", "Don\u00B4t change anything"};
+    const char* const itemSpeech[6] = {
+        "Have 99 of all Items", "Have 99 of all Weapons and Tools",
+        "Have 99 of all Helmets, Shields and Armors", "Have 99 of all Relics",
+        "Have 99 of all Normal Items", "Leave the items as they are"};
+    const int itemWidths[6] = {2730, 2805, 2850, 2775, 2850, 2775};
+    for (const int i : {5, 0, 1, 2, 3, 4}) {
+        const int top = i == 5 ? 600 : 960 + 360 * i;
+        itemOption(i, {480, top, 255, 210}, itemSpeech[i], ItemsPanelBlue);
+        c.back().selected = i == 5;
+        caption(indexed("lblItems", i), {840, top, itemWidths[i], 165}, itemCaptions[i]);
+    }
+
+    // Spells.
+    c.push_back(frame("Frame3", "picOptions1(3)", {0, 0, 3855, 2775}, "Spell Editor"));
+    const char* const spellNames[12] = {"Terra", "Locke", "Cyan", "Shadw", "Edgar", "Sabin",
+                                        "Celes", "Strago", "Relm", "Setzer", "Mog", "Gau"};
+    for (int i = 0; i < 12; ++i) {
+        const int left = i < 6 ? 240 : 2040;
+        const int top = 360 + 360 * (i % 6);
+        c.push_back(check(indexed("chkSpells", i), "Frame3", {left, top, i == 3 ? 1695 : 1575, 255},
+                          QStringLiteral("All Spells / %1").arg(QLatin1String(spellNames[i]))));
+    }
+
+    // Battle C: four rows of HP, MP and timer.
+    c.push_back(frame("Frame4", "picOptions2(0)", {0, 120, 3855, 1935}, "Your Status in Battle"));
+    const int rowLabels[4][4] = {{23, 24, 25, 26}, {27, 28, 30, 31}, {32, 33, 34, 35}, {36, 37, 38, 39}};
+    for (int i = 0; i < 4; ++i) {
+        const int top = 360 + 360 * i;
+        const QString chr = QStringLiteral("Chr #%1").arg(i + 1);
+        c.push_back(label(indexed("Label1", rowLabels[i][0]), "Frame4", {120, top, 525, 210}, chr));
+        c.back().font = fonts::RowCaption;
+        c.push_back(label(indexed("Label1", rowLabels[i][1]), "Frame4", {840, top, 240, 210}, "HP:"));
+        c.push_back(text(indexed("txtBHP", i), "Frame4", {1200, top, 495, 255}, 4, "HP of " + chr));
+        c.push_back(label(indexed("Label1", rowLabels[i][2]), "Frame4", {1920, top, 255, 210}, "MP:"));
+        c.push_back(text(indexed("txtBMP", i), "Frame4", {2280, top, 495, 255}, 4, "MP of " + chr));
+        c.push_back(label(indexed("Label1", rowLabels[i][3]), "Frame4", {3000, top, 315, 210}, "Tmr:"));
+        c.push_back(text(indexed("txtBTime", i), "Frame4", {3360, top, 375, 255}, 0, "Tmr of " + chr));
+    }
+
+    // Battle E: enemy HP in two columns of three.
+    c.push_back(frame("Frame5", "picOptions2(1)", {0, 120, 3855, 1935}, "Enemies' Status"));
+    for (int i = 0; i < 6; ++i) {
+        const int left = i < 3 ? 360 : 2040;
+        const int top = 480 + 480 * (i % 3);
+        const QString hp = QStringLiteral("HP #%1").arg(i + 1);
+        c.push_back(label(indexed("Label1", 40 + i), "Frame5", {left, top, 465, 210}, hp + ":"));
+        c.push_back(text(indexed("txtEHP", i), "Frame5", {left + 600, top, 735, 255}, 4, hp));
+    }
+
+    // Other.
+    c.push_back(frame("Frame6", "picOptions2(2)", {0, 120, 3855, 1935}, "Other Stuff"));
+    c.push_back(label("Label1(46)", "Frame6", {240, 360, 1200, 210}, "Locke Clothes:"));
+    c.push_back(combo("cboLocke", "Frame6", {1440, 360, 1335, 330}, catalogues::Clothes, "Locke Clothes"));
+    c.push_back(label("Label1(47)", "Frame6", {240, 960, 600, 210}, "Coarl:"));
+    c.push_back(text("txtCoarl", "Frame6", {840, 960, 495, 255}, 0, "Coarl"));
+    c.push_back(check("chkSItems", "Frame6", {1800, 960, 1815, 255}, "Have all Rare Items"));
+    c.push_back(label("Label1(48)", "Frame6", {240, 1440, 1680, 210}, "Morph Power (Battle):"));
+    c.push_back(text("txtMorph", "Frame6", {1920, 1440, 615, 255}, 2, "Morph Power (Battle)"));
+    return c;
+}
+
+// An option button whose caption wraps within its box, as a tall option button's does.
+class WrappingOption : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        const QString caption = opt.text;
+        opt.text.clear();
+        painter.drawControl(QStyle::CE_RadioButton, opt);
+        const QRect indicator = style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, this);
+        const int gap = style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, &opt, this);
+        const QRect textRect = rect().adjusted(indicator.right() + 1 + gap, 0, 0, 0);
+        style()->drawItemText(&painter, textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                              palette(), isEnabled(), caption, QPalette::WindowText);
+    }
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+QWidget* create(const ControlSpec& spec, QWidget* parent)
+{
+    switch (spec.kind) {
+    case Kind::Page: {
+        auto* page = new QWidget(parent);
+        page->setAutoFillBackground(true);  // a page hides the pages behind it
+        if (spec.picture) {
+            QPalette palette = page->palette();
+            palette.setBrush(QPalette::Window, QBrush(spec.picture()));
+            page->setPalette(palette);
+        }
+        return page;
+    }
+    case Kind::Frame:
+        return new QGroupBox(spec.caption, parent);
+    case Kind::Label: {
+        auto* label = new QLabel(parent);
+        label->setTextFormat(Qt::PlainText);  // "&" is a character, never an access key
+        label->setText(spec.caption);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return label;
+    }
+    case Kind::Text:
+        return new LimitedLineEdit(spec.limit, parent);
+    case Kind::HelpText: {
+        auto* help = new QPlainTextEdit(parent);
+        help->setPlainText(spec.caption);
+        help->setReadOnly(true);
+        // The separator line is a few pixels wider than the box in this font: it is cut at the
+        // edge rather than wrapped onto a line of its own.
+        help->setLineWrapMode(QPlainTextEdit::NoWrap);
+        help->document()->setDocumentMargin(2);
+        help->setTabChangesFocus(true);
+        help->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        help->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        return help;
+    }
+    case Kind::Combo: {
+        auto* box = new ClickCombo(parent);
+        box->addItems(spec.list().entries);
+        box->setCurrentIndex(-1);  // filling selects the first entry; none is shown at start
+        return box;
+    }
+    case Kind::Check:
+        return new QCheckBox(spec.caption, parent);
+    case Kind::Option:
+        return new WrappingOption(spec.caption, parent);
+    case Kind::Line: {
+        auto* line = new QFrame(parent);
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Plain);
+        line->setLineWidth(1);
+        return line;
+    }
+    case Kind::Image: {
+        auto* image = new QLabel(parent);
+        image->setPixmap(spec.picture());
+        return image;
+    }
+    case Kind::Strip: {
+        std::vector<TabStrip::Tab> tabs;
+        for (int k = 1; k <= spec.tabs.size(); ++k)
+            tabs.push_back({spec.tabs[k - 1], pictures::TabIcon(spec.tabImage(k))});
+        auto* strip = new TabStrip(spec.placement, std::move(tabs), parent);
+        if (spec.band > 0)
+            strip->setBandHeight(px(spec.band));
+        return strip;
+    }
+    }
+    return nullptr;
+}
+
+bool editable(Kind kind)
+{
+    switch (kind) {
+    case Kind::Text:
+    case Kind::HelpText:
+    case Kind::Combo:
+    case Kind::Check:
+    case Kind::Option:
+    case Kind::Strip:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A caption that this desktop's fonts draw a few pixels wider than the design's keeps its last
+// characters: the control grows to the right into free space, never over a neighbour or out of
+// its container.
+void growIntoFreeSpace(QWidget* control)
+{
+    const int wanted = control->sizeHint().width();
+    if (wanted <= control->width())
+        return;
+    const QRect own = control->geometry();
+    int limit = control->parentWidget()->contentsRect().right() + 1;
+    for (QObject* object : control->parentWidget()->children()) {
+        auto* sibling = qobject_cast<QWidget*>(object);
+        if (!sibling || sibling == control)
+            continue;
+        const QRect other = sibling->geometry();
+        const bool sameBand = other.top() <= own.bottom() && other.bottom() >= own.top();
+        if (sameBand && other.left() > own.left())
+            limit = std::min(limit, other.left());
+    }
+    control->resize(std::clamp(limit - own.left(), own.width(), wanted), own.height());
+}
+
+}  // namespace
+
+const std::vector<ControlSpec>& Controls()
+{
+    static const std::vector<ControlSpec> controls = describeWindow();
+    return controls;
+}
+
+const QStringList& FocusOrder()
+{
+    static const QStringList order = [] {
+        QStringList o{"tbsOptions", "txtName",  "txtLevel", "cboFace", "txtHPL",
+                      "txtHPR",     "txtMPL",   "txtMPR",   "txtExp"};
+        for (int i = 0; i < 4; ++i)
+            o << indexed("cboSkill", i);
+        o << "chkFloat" << "Check1" << "txtVigor" << "txtSpeed" << "txtStamina" << "txtMPower"
+          << "cboLHand" << "cboRHand" << "cboHelmet" << "cboArmor" << "cboRelic_1" << "cboRelic_2"
+          << "tbsOptions1" << "txtAirshipMessage";
+        for (int i = 0; i < 3; ++i)
+            o << indexed("optAirship", i);
+        o << "txtMoney" << "txtSteps" << "txtHours" << "txtMinutes" << "txtSeconds" << "chkBlitz"
+          << "chkDances" << "chkEspers" << "chkLores" << "chkRages" << "chkSwdTechs";
+        for (const int i : {0, 1, 2, 3, 4, 6, 5})
+            o << indexed("optItems", i);
+        o << "tbsOptions2";
+        for (const int i : {6, 11, 10, 9, 8, 7, 5, 4, 3, 2, 1, 0})
+            o << indexed("chkSpells", i);
+        for (int i = 0; i < 4; ++i)
+            o << indexed("txtBHP", i) << indexed("txtBMP", i) << indexed("txtBTime", i);
+        for (int i = 0; i < 6; ++i)
+            o << indexed("txtEHP", i);
+        o << "cboLocke" << "txtCoarl" << "chkSItems" << "txtMorph";
+        return o;
+    }();
+    return order;
+}
+
+void Build(QWidget* client)
+{
+    QHash<QString, QWidget*> built;
+    std::vector<QWidget*> windowChildren;
+    for (const ControlSpec& spec : Controls()) {
+        QWidget* parent = spec.parent.isEmpty() ? client : built.value(spec.parent);
+        Q_ASSERT_X(parent, "editor_layout::Build", "a container must come before its contents");
+        QWidget* control = create(spec, parent);
+        control->setObjectName(spec.name);
+        control->setGeometry(twipsRect(spec.rect.left, spec.rect.top, spec.rect.width, spec.rect.height));
+        if (spec.font)
+            control->setFont(spec.font());
+        if (spec.background.isValid() || spec.foreground.isValid()) {
+            QPalette palette = control->palette();
+            if (spec.background.isValid()) {
+                palette.setColor(QPalette::Window, spec.background);
+                control->setAutoFillBackground(true);
+            }
+            if (spec.foreground.isValid())
+                palette.setColor(QPalette::WindowText, spec.foreground);
+            control->setPalette(palette);
+        }
+        if (editable(spec.kind))
+            control->setAccessibleName(spec.speak.isEmpty() ? spec.caption : spec.speak);
+        built.insert(spec.name, control);
+        if (parent == client)
+            windowChildren.push_back(control);
+    }
+
+    for (const ControlSpec& spec : Controls()) {
+        if (spec.kind == Kind::Label || spec.kind == Kind::Check)
+            growIntoFreeSpace(built.value(spec.name));
+        // Selected once the whole group exists, so that the group is one Tab stop at its choice.
+        if (spec.selected)
+            qobject_cast<QRadioButton*>(built.value(spec.name))->setChecked(true);
+    }
+
+    // Qt stacks later siblings on top; lowering each in creation order puts the first in front.
+    for (QWidget* child : windowChildren)
+        child->lower();
+
+    QWidget* previous = nullptr;
+    for (const QString& name : FocusOrder()) {
+        QWidget* next = built.value(name);
+        Q_ASSERT_X(next, "editor_layout::Build", "every control of the focus order exists");
+        if (previous)
+            QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
+}
+
+}  // namespace tessaril::editor_layout

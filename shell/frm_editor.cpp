@@ -1,0 +1,176 @@
+#include "shell/frm_editor.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStyle>
+#include <optional>
+
+#include "document/save_state.h"
+#include "pages/character/character_page.h"
+#include "pages/party/party_pages.h"
+#include "shell/editor_layout.h"
+#include "shell/fonts.h"
+#include "shell/frm_about.h"
+#include "shell/pictures.h"
+#include "shell/twips.h"
+#include "shell/widgets/busy_cursor.h"
+#include "shell/widgets/field_text.h"
+
+namespace tessaril {
+
+namespace {
+
+std::string nativePath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+}  // namespace
+
+frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent), m_dialogs(Dialogs::Standard())
+{
+    fonts::InstallSubstitutions();
+    setObjectName(QStringLiteral("frmEditor"));
+    setWindowTitle(QStringLiteral("Tessaril Save State Editor v1.0"));
+    setWindowIcon(QIcon(pictures::WindowIcon()));
+    setFont(fonts::Window());
+
+    auto* client = new QWidget(this);
+    client->setFixedSize(px(10485), px(6375));
+    setCentralWidget(client);
+    editor_layout::Build(client);
+    buildMenus();
+
+    // The pages find their controls by name, so they come after every control exists.
+    m_characterPage = new CharacterPage(this);
+    m_partyPages = new PartyPages(this);
+
+    setFixedSize(client->width(), client->height() + menuBar()->sizeHint().height());
+    if (const QScreen* screen = this->screen())
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+}
+
+frmEditor::~frmEditor() = default;
+
+void frmEditor::setDialogs(Dialogs dialogs)
+{
+    m_dialogs = std::move(dialogs);
+}
+
+QString frmEditor::fileName() const
+{
+    return m_fileName;
+}
+
+CharacterPage& frmEditor::characterPage()
+{
+    return *m_characterPage;
+}
+
+PartyPages& frmEditor::partyPages()
+{
+    return *m_partyPages;
+}
+
+void frmEditor::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setNativeMenuBar(false);  // a desktop's global menu would take the bar out of the layout
+
+    QMenu* mnuFile = bar->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    QAction* mnuFileLoad = mnuFile->addAction(QStringLiteral("&Load"));
+    mnuFileLoad->setObjectName(QStringLiteral("mnuFileLoad"));
+    mnuFileLoad->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    QAction* mnuFileSave = mnuFile->addAction(QStringLiteral("&Save"));
+    mnuFileSave->setObjectName(QStringLiteral("mnuFileSave"));
+    mnuFileSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QAction* mnuFileSep2 = mnuFile->addSeparator();
+    mnuFileSep2->setObjectName(QStringLiteral("mnuFileSep2"));
+    QAction* mnuFileExit = mnuFile->addAction(QStringLiteral("&Exit"));
+    mnuFileExit->setObjectName(QStringLiteral("mnuFileExit"));
+    QAction* mnuFileAbout = bar->addAction(QStringLiteral("&About"));
+    mnuFileAbout->setObjectName(QStringLiteral("mnuFileAbout"));
+
+    connect(mnuFileLoad, &QAction::triggered, this, &frmEditor::mnuFileLoad_Click);
+    connect(mnuFileSave, &QAction::triggered, this, &frmEditor::mnuFileSave_Click);
+    connect(mnuFileExit, &QAction::triggered, this, &frmEditor::mnuFileExit_Click);
+    connect(mnuFileAbout, &QAction::triggered, this, &frmEditor::mnuFileAbout_Click);
+}
+
+void frmEditor::mnuFileLoad_Click()
+{
+    const std::optional<QString> chosen = m_dialogs.openSaveState(this);
+    if (chosen)
+        loadInto(*chosen);
+}
+
+void frmEditor::loadInto(const QString& path)
+{
+    std::optional<LoadedState> loaded;
+    QString failure;
+    {
+        BusyCursor busy;
+        Expected<LoadedState> read = LoadSaveState(nativePath(path));
+        if (read)
+            loaded = std::move(read).value();
+        else
+            failure = FromUtf8(read.error());
+    }
+    if (!loaded) {
+        m_dialogs.showError(this, QStringLiteral("Load"), failure);
+        return;
+    }
+    m_fileName = path;
+    m_partyPages->showLoaded(*loaded);
+    m_characterPage->showLoaded(loaded->Slots);
+}
+
+void frmEditor::mnuFileSave_Click()
+{
+    m_characterPage->storeWorking();
+    if (m_fileName.isEmpty())
+        return;  // no file was ever loaded: nothing to write to
+
+    const SaveRequest request{m_characterPage->state().Slots, m_partyPages->texts(),
+                              m_partyPages->lockeClothesText(), m_partyPages->grants()};
+    const std::string path = nativePath(m_fileName);
+    std::optional<LoadedState> reloaded;
+    QString failure;
+    {
+        BusyCursor busy;
+        const Status written = WriteSaveState(path, request);
+        if (written) {
+            Expected<LoadedState> read = LoadSaveState(path);
+            if (read)
+                reloaded = std::move(read).value();
+            else
+                failure = FromUtf8(read.error());
+        } else {
+            failure = FromUtf8(written.error());
+        }
+    }
+    if (!reloaded) {
+        m_dialogs.showError(this, QStringLiteral("Save"), failure);
+        return;
+    }
+    // The party fields show what the file now holds; the character page keeps what it shows.
+    m_partyPages->showLoaded(*reloaded);
+    m_characterPage->replaceSlots(reloaded->Slots);
+}
+
+void frmEditor::mnuFileExit_Click()
+{
+    close();
+}
+
+void frmEditor::mnuFileAbout_Click()
+{
+    frmAbout about(this);
+    about.exec();
+}
+
+}  // namespace tessaril

@@ -1,0 +1,94 @@
+#pragma once
+// Save states on disk for the document tests: a private folder per test, the generated
+// fixture written into it, and byte-by-byte comparison of what a save changed.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "document/save_state.h"
+#include "fixture/save_state_fixture.h"
+
+namespace tessaril::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+using ByteChanges = std::map<std::size_t, std::uint8_t>;  // offset -> new value
+
+inline Bytes readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeFile(const std::filesystem::path& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Every offset where the two differ, with the value `after` holds there.
+inline ByteChanges changes(const Bytes& before, const Bytes& after)
+{
+    ByteChanges diff;
+    for (std::size_t i = 0; i < std::min(before.size(), after.size()); ++i)
+        if (before[i] != after[i])
+            diff[i] = after[i];
+    return diff;
+}
+
+// The clothes list's entries in the order the loader numbers them.
+inline std::string clothesText(const std::optional<int>& entry)
+{
+    static const char* const Entries[] = {"32-Normal", "40-Soldier", "48-Merchant"};
+    return entry ? Entries[*entry] : "";
+}
+
+// What the window would hand to a save right after this load, with nothing edited.
+inline SaveRequest requestFrom(const LoadedState& state)
+{
+    SaveRequest request;
+    request.Slots = state.Slots;
+    request.Party = state.Party;
+    request.LockeClothesText = clothesText(state.LockeClothesEntry);
+    return request;
+}
+
+class StateFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("tessaril-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_folder); }
+
+    // Writes the fixture (or the given bytes) as a save-state file and returns its path.
+    std::string stateFile(const Bytes& bytes = MakeSaveStateBytes(), const std::string& name = "game.zst")
+    {
+        writeFile(m_folder / name, bytes);
+        return (m_folder / name).string();
+    }
+    // Names of the folder's entries, to see that no temporary file stays behind.
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(m_folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::filesystem::path m_folder;
+};
+
+}  // namespace tessaril::testing

@@ -1,0 +1,339 @@
+// Loading and saving whole files: what a load shows, what a save changes, and the files
+// that a load or a save must refuse without touching them.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "state_files.h"
+
+namespace tessaril {
+namespace {
+
+using namespace tessaril::testing;
+namespace fs = std::filesystem;
+
+class SaveStateFiles : public StateFolder {
+protected:
+    // The fixture as a load and an unedited save leave it: the expected file of every edit
+    // below differs from it only in the edit's own bytes.
+    Bytes savedWithoutEdit()
+    {
+        const std::string path = stateFile(MakeSaveStateBytes(), "baseline.zst");
+        auto loaded = LoadSaveState(path);
+        EXPECT_TRUE(loaded.ok());
+        EXPECT_TRUE(WriteSaveState(path, requestFrom(loaded.value())).ok());
+        Bytes bytes = readFile(path);
+        fs::remove(path);
+        return bytes;
+    }
+};
+
+void put(Bytes& bytes, std::size_t offset, std::initializer_list<std::uint8_t> values)
+{
+    for (std::uint8_t v : values)
+        bytes[offset++] = v;
+}
+
+TEST_F(SaveStateFiles, LoadShowsEveryPartyValueAsText)
+{
+    Bytes bytes = MakeSaveStateBytes();
+    put(bytes, 0x2473, {0xFF, 0xFF, 0x01});  // money
+    put(bytes, 0x2479, {0x7F, 0x96, 0x98});  // steps
+    put(bytes, 0x0E2E, {0, 59, 255});        // hours, minutes, seconds
+    put(bytes, 0x3A8B, {0xFF, 0xFF, 0x00, 0x80, 0xFF, 0x7F, 0x2C, 0x01});
+    put(bytes, 0x481B, {0x01, 0x00, 0xFE, 0xFF, 0x00, 0x00, 0x10, 0x27});
+    put(bytes, 0x3E2A, {1, 0xEE, 2, 0xEE, 3, 0xEE, 255});
+    put(bytes, 0x480F, {0x0A, 0x00, 0x14, 0x00, 0x1E, 0x00, 0x28, 0x00, 0x32, 0x00, 0x38, 0xFF});
+    put(bytes, 0x4B44, {7});
+    put(bytes, 0x2BE3, {200});
+    put(bytes, 0x2AB3, {0x28});
+    put(bytes, 0x2265, {45});               // level of slot 3
+    put(bytes, 0x2462, {0xE6});             // last byte of slot 16
+    put(bytes, 0x2463, {0x99});             // the byte after it belongs to no slot
+    const std::string path = stateFile(bytes);
+
+    auto loaded = LoadSaveState(path);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    PartyTexts expected;
+    expected.Money = "131071";
+    expected.Steps = "9999999";
+    expected.Hours = "0";
+    expected.Minutes = "59";
+    expected.Seconds = "255";
+    expected.BattleHP = {"-1", "-32768", "32767", "300"};
+    expected.BattleMP = {"1", "-2", "0", "10000"};
+    expected.BattleTimer = {"1", "2", "3", "255"};
+    expected.EnemyHP = {"10", "20", "30", "40", "50", "-200"};
+    expected.Morph = "7";
+    expected.Coarl = "200";
+    EXPECT_EQ(loaded.value().Party, expected);
+    EXPECT_EQ(loaded.value().LockeClothesEntry, 1);
+    EXPECT_EQ(loaded.value().Slots[2].Level, 45);
+    EXPECT_EQ(loaded.value().Slots[15].Relic2, 0xE6);
+    for (std::size_t slot = 0; slot < 16; ++slot) {
+        SCOPED_TRACE(slot);
+        const std::size_t at = 0x2214 + 37 * slot;
+        std::span<const std::uint8_t, 36> record(bytes.data() + at, 36);
+        EXPECT_EQ(loaded.value().Slots[slot], CharacterRecord::FromBytes(record));
+    }
+}
+
+TEST(ReadState, PicksTheClothesEntryOfTheByte)
+{
+    const std::pair<std::uint8_t, std::optional<int>> cases[] = {
+        {0x20, 0}, {0x28, 1}, {0x30, 2}, {0x21, std::nullopt}, {0x00, std::nullopt}, {0xFF, std::nullopt}};
+    Bytes bytes = MakeSaveStateBytes(0x4B45);
+    for (auto [byte, entry] : cases) {
+        SCOPED_TRACE(byte);
+        bytes[0x2AB3] = byte;
+        EXPECT_EQ(ReadState(bytes).LockeClothesEntry, entry);
+    }
+}
+
+TEST(ReadState, NeverReadsTheHitPointCopy)
+{
+    Bytes bytes = MakeSaveStateBytes(0x4B45);
+    const LoadedState before = ReadState(bytes);
+    put(bytes, 0x4807, {1, 2, 3, 4, 5, 6, 7, 8});
+    EXPECT_EQ(ReadState(bytes).Party, before.Party);
+}
+
+TEST_F(SaveStateFiles, LoadRefusesWhatCannotBeASaveState)
+{
+    fs::create_directory(m_folder / "folder.zst");
+    const std::string shortFile = stateFile(Bytes(0x4B44, 0), "short.zst");
+    const std::string emptyFile = stateFile(Bytes{}, "empty.zst");
+    const std::string missing = (m_folder / "missing.zst").string();
+    const std::string folder = (m_folder / "folder.zst").string();
+    const std::pair<std::string, std::string> cases[] = {
+        {missing, "\"" + missing + "\" cannot be opened: No such file or directory"},
+        {"", "\"\" cannot be opened: No such file or directory"},
+        {folder, "\"" + folder + "\" is a folder"},
+        {shortFile, "\"" + shortFile + "\" is too short to be a save state (19268 bytes)"},
+        {emptyFile, "\"" + emptyFile + "\" is too short to be a save state (0 bytes)"},
+    };
+    for (const auto& [path, message] : cases) {
+        SCOPED_TRACE(path);
+        auto loaded = LoadSaveState(path);
+        ASSERT_FALSE(loaded.ok());
+        EXPECT_EQ(loaded.error(), message);
+    }
+    // One byte more is enough: nothing but the length is checked, not even the header.
+    EXPECT_TRUE(LoadSaveState(stateFile(Bytes(0x4B45, 0), "shortest.zst")).ok());
+}
+
+TEST_F(SaveStateFiles, SaveWithoutEditChangesOnlyTheHitPointCopy)
+{
+    const std::string path = stateFile();
+    const Bytes before = readFile(path);
+    auto loaded = LoadSaveState(path);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    ASSERT_TRUE(WriteSaveState(path, requestFrom(loaded.value())).ok());
+    const Bytes after = readFile(path);
+
+    ByteChanges expected;
+    for (std::size_t i = 0; i < 8; ++i)
+        if (before[0x4807 + i] != before[0x3A8B + i])
+            expected[0x4807 + i] = before[0x3A8B + i];
+    ASSERT_FALSE(expected.empty()) << "the fixture's two copies should differ";
+    EXPECT_EQ(after.size(), FixtureSize);
+    EXPECT_EQ(changes(before, after), expected);
+
+    // The reload shows the same, and a second save changes nothing more.
+    auto reloaded = LoadSaveState(path);
+    ASSERT_TRUE(reloaded.ok());
+    EXPECT_EQ(reloaded.value().Slots, loaded.value().Slots);
+    EXPECT_EQ(reloaded.value().Party, loaded.value().Party);
+    ASSERT_TRUE(WriteSaveState(path, requestFrom(reloaded.value())).ok());
+    EXPECT_EQ(readFile(path), after);
+    EXPECT_EQ(entries(), std::vector<std::string>{"game.zst"});
+}
+
+TEST_F(SaveStateFiles, EachEditChangesExactlyItsOwnBytes)
+{
+    const Bytes baseline = savedWithoutEdit();
+    const struct {
+        const char* what;
+        std::function<void(SaveRequest&)> edit;
+        ByteChanges bytes;
+    } cases[] = {
+        {"level of slot 3", [](SaveRequest& r) { r.Slots[2].Level = 45; }, {{0x2265, 45}}},
+        {"HPL of slot 2", [](SaveRequest& r) { r.Slots[1].HPL = -1; }, {{0x2241, 0xFF}, {0x2242, 0xFF}}},
+        {"name of slot 1", [](SaveRequest& r) { r.Slots[0].Name = {0x93, 0x9E, 0xAB, 0xAB, 0x9A, 0xFF}; },
+         {{0x2215, 0x93}, {0x2216, 0x9E}, {0x2217, 0xAB}, {0x2218, 0xAB}, {0x2219, 0x9A}, {0x221A, 0xFF}}},
+        {"hidden byte of slot 16", [](SaveRequest& r) { r.Slots[15].Unshown = 0xA5; }, {{0x245C, 0xA5}}},
+        {"money", [](SaveRequest& r) { r.Party.Money = "131071"; }, {{0x2473, 0xFF}, {0x2474, 0xFF}, {0x2475, 0x01}}},
+        {"empty money", [](SaveRequest& r) { r.Party.Money = ""; }, {{0x2473, 0}, {0x2474, 0}, {0x2475, 0}}},
+        {"steps", [](SaveRequest& r) { r.Party.Steps = "9999999"; }, {{0x2479, 0x7F}, {0x247A, 0x96}, {0x247B, 0x98}}},
+        {"hours", [](SaveRequest& r) { r.Party.Hours = "12"; }, {{0x0E2E, 12}}},
+        {"minutes, a half rounds down to even", [](SaveRequest& r) { r.Party.Minutes = "2.5"; }, {{0x0E2F, 2}}},
+        {"seconds, a half rounds up to even", [](SaveRequest& r) { r.Party.Seconds = "3.5"; }, {{0x0E30, 4}}},
+        {"clothes 32", [](SaveRequest& r) { r.LockeClothesText = "32-Normal"; }, {{0x2AB3, 0x20}}},
+        {"clothes 40", [](SaveRequest& r) { r.LockeClothesText = "40-Soldier"; }, {{0x2AB3, 0x28}}},
+        {"clothes 48", [](SaveRequest& r) { r.LockeClothesText = "48-Merchant"; }, {{0x2AB3, 0x30}}},
+        {"morph power without a number", [](SaveRequest& r) { r.Party.Morph = "abc"; }, {{0x4B44, 0}}},
+        {"coarl", [](SaveRequest& r) { r.Party.Coarl = "200"; }, {{0x2BE3, 200}}},
+        {"battle HP 3 and its copy", [](SaveRequest& r) { r.Party.BattleHP[2] = "-1"; },
+         {{0x3A8F, 0xFF}, {0x3A90, 0xFF}, {0x480B, 0xFF}, {0x480C, 0xFF}}},
+        {"battle MP 1", [](SaveRequest& r) { r.Party.BattleMP[0] = "300"; }, {{0x481B, 0x2C}, {0x481C, 0x01}}},
+        {"timer 4", [](SaveRequest& r) { r.Party.BattleTimer[3] = "9"; }, {{0x3E30, 9}}},
+        {"timer 1 in hexadecimal", [](SaveRequest& r) { r.Party.BattleTimer[0] = "&HFF"; }, {{0x3E2A, 255}}},
+        {"enemy HP 6", [](SaveRequest& r) { r.Party.EnemyHP[5] = "-32768"; }, {{0x4819, 0x00}, {0x481A, 0x80}}},
+        {"enemy HP 1 with blanks", [](SaveRequest& r) { r.Party.EnemyHP[0] = " 1 000"; }, {{0x480F, 0xE8}, {0x4810, 0x03}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = stateFile();
+        auto loaded = LoadSaveState(path);
+        ASSERT_TRUE(loaded.ok());
+        SaveRequest request = requestFrom(loaded.value());
+        c.edit(request);
+        ASSERT_TRUE(WriteSaveState(path, request).ok());
+        const Bytes after = readFile(path);
+
+        ByteChanges expected;
+        for (auto [offset, value] : c.bytes)
+            if (baseline[offset] != value)
+                expected[offset] = value;
+        ASSERT_FALSE(expected.empty()) << "the edit should change the fixture";
+        EXPECT_EQ(changes(baseline, after), expected);
+        for (auto [offset, value] : c.bytes)
+            EXPECT_EQ(after[offset], value) << offset;
+    }
+}
+
+TEST_F(SaveStateFiles, ReloadShowsTheValuesAsTheFileNowHoldsThem)
+{
+    const std::string path = stateFile();
+    auto loaded = LoadSaveState(path);
+    ASSERT_TRUE(loaded.ok());
+    SaveRequest request = requestFrom(loaded.value());
+    request.Party.Money = "0131071";
+    request.Party.Hours = " 012";
+    request.Party.BattleHP[0] = "65535e-5";  // 0.65535 rounds to 1
+    request.Party.EnemyHP[1] = "&HFF";
+    ASSERT_TRUE(WriteSaveState(path, request).ok());
+    auto reloaded = LoadSaveState(path);
+    ASSERT_TRUE(reloaded.ok());
+    EXPECT_EQ(reloaded.value().Party.Money, "131071");
+    EXPECT_EQ(reloaded.value().Party.Hours, "12");
+    EXPECT_EQ(reloaded.value().Party.BattleHP[0], "1");
+    EXPECT_EQ(reloaded.value().Party.EnemyHP[1], "255");
+}
+
+TEST_F(SaveStateFiles, RefusedTextLeavesTheFileAsItWas)
+{
+    const struct {
+        std::function<void(SaveRequest&, const std::string&)> set;
+        std::string text;
+        std::string complaint;
+    } cases[] = {
+        {[](SaveRequest& r, const std::string& t) { r.Party.Money = t; }, "99999999", "Money: \"99999999\" does not fit (0 to 16777215)"},
+        {[](SaveRequest& r, const std::string& t) { r.Party.Steps = t; }, "-1", "Steps: \"-1\" does not fit (0 to 16777215)"},
+        {[](SaveRequest& r, const std::string& t) { r.Party.Money = t; }, "1e999", "Money: \"1e999\" does not fit (0 to 16777215)"},
+        {[](SaveRequest& r, const std::string& t) { r.Party.Hours = t; }, "256", "Time (hours): \"256\" does not fit (0 to 255)"},
+        {[](SaveRequest& r, const std::string& t) { r.Party.Minutes = t; }, "1e999", "Time (minutes): \"1e999\" does not fit (0 to 255)"},
+        {[](SaveRequest& r, const std::string& t) { r.Party.Seconds = t; }, "-0.6", "Time (seconds): \"-0.6\" does not fit (0 to 255)"},
+        {[](SaveRequest& r, const std::string& t) { r.Party.BattleHP[0] = t; }, "32768", "HP of Chr #1: \"32768\" does not fit (-32768 to 32767)"},
+        {[](SaveRequest& r, const std::string& t) { r.Party.BattleMP[3] = t; }, "-32769", "MP of Chr #4: \"-32769\" does not fit (-32768 to 32767)"},
+        {[](SaveRequest& r, const std::string& t) { r.Party.BattleTimer[1] = t; }, "255.5", "Tmr of Chr #2: \"255.5\" does not fit (0 to 255)"},
+        {[](SaveRequest& r, const std::string& t) { r.Party.EnemyHP[5] = t; }, "40000", "HP #6: \"40000\" does not fit (-32768 to 32767)"},
+        {[](SaveRequest& r, const std::string& t) { r.Party.Morph = t; }, "300", "Morph Power (Battle): \"300\" does not fit (0 to 255)"},
+        {[](SaveRequest& r, const std::string& t) { r.Party.Coarl = t; }, "-1e999", "Coarl: \"-1e999\" does not fit (0 to 255)"},
+        {[](SaveRequest& r, const std::string& t) { r.LockeClothesText = t; }, "-5-Odd", "Locke Clothes: \"-5-Odd\" does not fit (0 to 255)"},
+    };
+    const std::string path = stateFile();
+    const Bytes before = readFile(path);
+    auto loaded = LoadSaveState(path);
+    ASSERT_TRUE(loaded.ok());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.complaint);
+        SaveRequest request = requestFrom(loaded.value());
+        request.Grants.Items = ItemChoice::ClearOut;  // would change the file if anything got through
+        c.set(request, c.text);
+        Status saved = WriteSaveState(path, request);
+        ASSERT_FALSE(saved.ok());
+        EXPECT_EQ(saved.error(), "\"" + path + "\" cannot be saved: " + c.complaint);
+        EXPECT_EQ(readFile(path), before);
+
+        Bytes inMemory = before;
+        EXPECT_FALSE(ApplySave(inMemory, request).ok());
+        EXPECT_EQ(inMemory, before);
+    }
+    EXPECT_EQ(entries(), std::vector<std::string>{"game.zst"});
+}
+
+TEST_F(SaveStateFiles, SaveRefusesFilesItCannotReplace)
+{
+    const SaveRequest request = requestFrom(ReadState(MakeSaveStateBytes()));
+    const std::string missing = (m_folder / "missing.zst").string();
+    const std::string folder = (m_folder / "folder.zst").string();
+    fs::create_directory(folder);
+    const std::string shortFile = stateFile(Bytes(0x4B44, 0x11), "short.zst");
+    const std::string readOnly = stateFile(MakeSaveStateBytes(), "locked.zst");
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    const std::string dangling = (m_folder / "dangling.zst").string();
+    fs::create_symlink(m_folder / "gone.zst", dangling);
+
+    const std::pair<std::string, std::string> cases[] = {
+        {missing, "No such file or directory"},
+        {dangling, "No such file or directory"},
+        {"", "No such file or directory"},
+        {folder, "it is a folder"},
+        {shortFile, "it is too short to be a save state (19268 bytes)"},
+        {readOnly, "it is read-only"},
+    };
+    const auto before = entries();
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path);
+        const Bytes content = fs::is_regular_file(path) ? readFile(path) : Bytes{};
+        Status saved = WriteSaveState(path, request);
+        ASSERT_FALSE(saved.ok());
+        EXPECT_EQ(saved.error(), "\"" + path + "\" cannot be saved: " + reason);
+        if (fs::is_regular_file(path)) {
+            EXPECT_EQ(readFile(path), content);
+        }
+    }
+    // Nothing was made: not the missing files, not a temporary file.
+    EXPECT_EQ(entries(), before);
+    EXPECT_FALSE(fs::exists(m_folder / "gone.zst"));
+    struct stat info {};
+    ASSERT_EQ(::stat(readOnly.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
+}
+
+TEST_F(SaveStateFiles, SaveKeepsModeAndWritesThroughLinks)
+{
+    const std::string path = stateFile();
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    const std::string link = (m_folder / "link.zst").string();
+    fs::create_symlink(path, link);
+    const Bytes before = readFile(path);
+
+    SaveRequest request = requestFrom(ReadState(before));
+    request.Party.Coarl = "1";
+    ASSERT_TRUE(WriteSaveState(link, request).ok());
+
+    EXPECT_TRUE(fs::is_symlink(link));
+    const Bytes after = readFile(path);
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_EQ(after[0x2BE3], 1);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"game.zst", "link.zst"}));
+}
+
+TEST(ApplySave, RefusesBytesTooShortForEveryValue)
+{
+    Bytes bytes(0x4B44, 0x11);
+    Status applied = ApplySave(bytes, SaveRequest{});
+    ASSERT_FALSE(applied.ok());
+    EXPECT_EQ(applied.error(), "the bytes are too short to be a save state (19268 bytes)");
+    EXPECT_EQ(bytes, Bytes(0x4B44, 0x11));
+}
+
+}  // namespace
+}  // namespace tessaril
