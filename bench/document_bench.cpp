@@ -1,10 +1,12 @@
 // Load and save of a real-sized save state, each beside the plain file work it cannot
-// avoid: one read of the file, and one read plus one durable write of it. The summary
-// prints each as a multiple of its floor.
+// avoid: one read of the file, and one read plus one durable write of it. Every iteration
+// runs the floor and then the work, so both see the same disk; the summary prints the
+// median of each work's time as a multiple of its floor's.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -18,18 +20,17 @@ namespace {
 
 using namespace tessaril;
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 fs::path g_folder;
 
 std::string stateFile(const char* name)
 {
     const fs::path path = g_folder / name;
-    if (!fs::exists(path)) {
-        const auto bytes = testing::MakeSaveStateBytes();
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
+    const auto bytes = testing::MakeSaveStateBytes();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
     return path.string();
 }
 
@@ -43,6 +44,16 @@ std::vector<std::uint8_t> plainRead(const std::string& path)
     ::close(fd);
     bytes.resize(got);
     return bytes;
+}
+
+bool plainReadAndDurableWrite(const std::string& path)
+{
+    auto bytes = plainRead(path);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    bool ok = ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    ok = ::fsync(fd) == 0 && ok;
+    ::close(fd);
+    return ok;
 }
 
 SaveRequest everyGrant(const LoadedState& state)
@@ -59,79 +70,75 @@ SaveRequest everyGrant(const LoadedState& state)
     return request;
 }
 
-void ReadFloor(benchmark::State& state)
+// Times `floor` and `work` alternately and reports both per iteration and their ratio.
+template <class Floor, class Work>
+void paired(benchmark::State& state, Floor floor, Work work)
 {
-    const std::string path = stateFile("read.zst");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(plainRead(path));
+    Clock::duration floorTime{}, workTime{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const bool floorOk = floor();
+        const auto t1 = Clock::now();
+        const bool workOk = work();
+        const auto t2 = Clock::now();
+        if (!floorOk || !workOk) {
+            state.SkipWithError(floorOk ? "the work failed" : "the floor failed");
+            break;
+        }
+        floorTime += t1 - t0;
+        workTime += t2 - t1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    const auto us = [n](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count() / n; };
+    state.counters["floor_us"] = us(floorTime);
+    state.counters["work_us"] = us(workTime);
+    state.counters["ratio"] = us(workTime) / us(floorTime);
 }
 
 void Load(benchmark::State& state)
 {
     const std::string path = stateFile("load.zst");
-    for (auto _ : state) {
-        auto loaded = LoadSaveState(path);
-        if (!loaded)
-            state.SkipWithError(loaded.error().c_str());
-        benchmark::DoNotOptimize(loaded);
-    }
-}
-
-void ReadWriteFloor(benchmark::State& state)
-{
-    const std::string path = stateFile("readwrite.zst");
-    for (auto _ : state) {
-        auto bytes = plainRead(path);
-        int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        bool ok = ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
-        ok = ::fsync(fd) == 0 && ok;
-        ::close(fd);
-        if (!ok)
-            state.SkipWithError("write failed");
-    }
+    paired(state, [&] { return !plainRead(path).empty(); }, [&] { return LoadSaveState(path).ok(); });
 }
 
 void SaveEveryGrant(benchmark::State& state)
 {
     const std::string path = stateFile("save.zst");
+    const std::string floorPath = stateFile("save-floor.zst");
     const SaveRequest request = everyGrant(LoadSaveState(path).value());
-    for (auto _ : state) {
-        Status saved = WriteSaveState(path, request);
-        if (!saved)
-            state.SkipWithError(saved.error().c_str());
-    }
+    paired(state, [&] { return plainReadAndDurableWrite(floorPath); },
+           [&] { return WriteSaveState(path, request).ok(); });
 }
 
 void LoadSaveReload(benchmark::State& state)
 {
     const std::string path = stateFile("cycle.zst");
-    for (auto _ : state) {
-        auto loaded = LoadSaveState(path);
-        Status saved = WriteSaveState(path, everyGrant(loaded.value()));
-        auto reloaded = LoadSaveState(path);
-        if (!saved || !reloaded)
-            state.SkipWithError("save or reload failed");
-        benchmark::DoNotOptimize(reloaded);
-    }
+    const std::string floorPath = stateFile("cycle-floor.zst");
+    paired(state, [&] { return plainReadAndDurableWrite(floorPath); },
+           [&] {
+               auto loaded = LoadSaveState(path);
+               return loaded.ok() && WriteSaveState(path, everyGrant(loaded.value())).ok() &&
+                      LoadSaveState(path).ok();
+           });
 }
 
-BENCHMARK(ReadFloor)->UseRealTime();
-BENCHMARK(Load)->UseRealTime();
-BENCHMARK(ReadWriteFloor)->UseRealTime();
-BENCHMARK(SaveEveryGrant)->UseRealTime();
-BENCHMARK(LoadSaveReload)->UseRealTime();
+// Disk flushes vary a lot from one moment to the next: several runs, and their median.
+BENCHMARK(Load)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(SaveEveryGrant)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(LoadSaveReload)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Keeps each benchmark's time per iteration for the summary.
+// Keeps the median ratio of each benchmark for the summary.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
+    RecordingReporter() : ConsoleReporter(OO_Tabular) {}  // plain text, no colours
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
+                medians[run.run_name.function_name] = run;
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;
+    std::map<std::string, Run> medians;
 };
 
 }  // namespace
@@ -150,21 +157,23 @@ int main(int argc, char** argv)
         const char* work;
         const char* floor;
         double goal;
-    } ratios[] = {
-        {"Load/real_time", "ReadFloor/real_time", 1.5},
-        {"SaveEveryGrant/real_time", "ReadWriteFloor/real_time", 2.0},
-        {"LoadSaveReload/real_time", "ReadWriteFloor/real_time", 2.0},
+    } goals[] = {
+        {"Load", "one read", 1.5},
+        {"SaveEveryGrant", "read + durable write", 2.0},
+        {"LoadSaveReload", "read + durable write", 2.0},
     };
-    std::printf("\n%-28s %-28s %8s %6s\n", "work", "floor", "ratio", "goal");
+    std::printf("\nmedian time as a multiple of its floor\n%-16s %-22s %10s %10s %7s %5s\n", "work", "floor",
+                "work us", "floor us", "ratio", "goal");
     int missed = 0;
-    for (const auto& r : ratios) {
-        auto work = reporter.times.find(r.work);
-        auto floor = reporter.times.find(r.floor);
-        if (work == reporter.times.end() || floor == reporter.times.end())
+    for (const auto& g : goals) {
+        auto found = reporter.medians.find(g.work);
+        if (found == reporter.medians.end())
             continue;  // filtered out or failed
-        const double ratio = work->second / floor->second;
-        missed += ratio > r.goal;
-        std::printf("%-28s %-28s %7.2fx %5.1fx%s\n", r.work, r.floor, ratio, r.goal, ratio > r.goal ? "  MISSED" : "");
+        auto& counters = found->second.counters;
+        const double ratio = counters["ratio"];
+        missed += ratio > g.goal;
+        std::printf("%-16s %-22s %10.1f %10.1f %6.2fx %4.1fx%s\n", g.work, g.floor, double(counters["work_us"]),
+                    double(counters["floor_us"]), ratio, g.goal, ratio > g.goal ? "  MISSED" : "");
     }
     return missed == 0 ? 0 : 1;
 }

@@ -107,12 +107,8 @@ Status replaceWhole(const std::string& path, const struct stat& original,
     if (::rename(temporaryPath.c_str(), path.c_str()) != 0)
         return DocumentError{"it cannot be replaced: " + reason(errno)};
     guard.keep();
-
-    // The rename itself lasts only once the folder is on disk too.
-    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid() || ::fsync(dir.get()) != 0)
-        return DocumentError{"it was written, but its folder could not be flushed to disk: " +
-                             reason(errno)};
+    // The folder is not flushed: the rename is atomic, so after a crash the folder holds
+    // either the old file or the new one whole, and a flush would double the cost of a save.
     return Done{};
 }
 

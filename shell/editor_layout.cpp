@@ -1,16 +1,17 @@
 #include "shell/editor_layout.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
-#include <QTextDocument>
+#include <QProxyStyle>
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QTextDocument>
 #include <algorithm>
 
 #include "shell/fonts.h"
@@ -25,43 +26,43 @@ namespace {
 
 using catalogues::Catalogue;
 
-ControlSpec page(const QString& name, Twips rect)
+ControlRow page(const QString& name, Twips rect)
 {
     return {.kind = Kind::Page, .name = name, .rect = rect};
 }
 
-ControlSpec frame(const QString& name, const QString& parent, Twips rect, const QString& caption)
+ControlRow frame(const QString& name, const QString& parent, Twips rect, const QString& caption)
 {
     return {.kind = Kind::Frame, .name = name, .parent = parent, .rect = rect, .caption = caption};
 }
 
-ControlSpec label(const QString& name, const QString& parent, Twips rect, const QString& caption)
+ControlRow label(const QString& name, const QString& parent, Twips rect, const QString& caption)
 {
     return {.kind = Kind::Label, .name = name, .parent = parent, .rect = rect, .caption = caption};
 }
 
-ControlSpec text(const QString& name, const QString& parent, Twips rect, int limit,
+ControlRow text(const QString& name, const QString& parent, Twips rect, int limit,
                  const QString& speak)
 {
     return {.kind = Kind::Text, .name = name, .parent = parent, .rect = rect, .limit = limit,
             .speak = speak};
 }
 
-ControlSpec combo(const QString& name, const QString& parent, Twips rect,
+ControlRow combo(const QString& name, const QString& parent, Twips rect,
                   const Catalogue& (*list)(), const QString& speak)
 {
     return {.kind = Kind::Combo, .name = name, .parent = parent, .rect = rect, .speak = speak,
             .list = list};
 }
 
-ControlSpec check(const QString& name, const QString& parent, Twips rect, const QString& caption,
+ControlRow check(const QString& name, const QString& parent, Twips rect, const QString& caption,
                   const QString& speak = {})
 {
     return {.kind = Kind::Check, .name = name, .parent = parent, .rect = rect, .caption = caption,
             .speak = speak};
 }
 
-ControlSpec option(const QString& name, const QString& parent, Twips rect, const QString& caption,
+ControlRow option(const QString& name, const QString& parent, Twips rect, const QString& caption,
                    const QString& speak)
 {
     return {.kind = Kind::Option, .name = name, .parent = parent, .rect = rect, .caption = caption,
@@ -69,12 +70,12 @@ ControlSpec option(const QString& name, const QString& parent, Twips rect, const
 }
 
 // A line from (0, y) to (width, y).
-ControlSpec line(const QString& name, const QString& parent, int y, int width)
+ControlRow line(const QString& name, const QString& parent, int y, int width)
 {
     return {.kind = Kind::Line, .name = name, .parent = parent, .rect = {0, y, width, TwipsPerPixel}};
 }
 
-ControlSpec strip(const QString& name, Twips rect, TabStrip::Placement placement,
+ControlRow strip(const QString& name, Twips rect, TabStrip::Placement placement,
                   const QStringList& tabs, int (*tabImage)(int), const QString& speak)
 {
     return {.kind = Kind::Strip, .name = name, .rect = rect, .speak = speak,
@@ -102,10 +103,10 @@ const char* const AirshipHelp =
 const QColor ItemsPanelBlue(21, 28, 142);
 const QColor ItemsTitleViolet(137, 106, 227);
 
-std::vector<ControlSpec> describeWindow()
+std::vector<ControlRow> describeWindow()
 {
     using P = TabStrip::Placement;
-    std::vector<ControlSpec> c;
+    std::vector<ControlRow> c;
 
     // The window's own children in creation order (the image list and the open dialog are not
     // controls here). Each page lies in front of its strip, each strip's first page in front of
@@ -317,33 +318,55 @@ protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
-QWidget* create(const ControlSpec& spec, QWidget* parent)
+// The desktop's style, with drop-down lists that give their text the room a classic list gives:
+// a narrower button, so that "255-Nothing" shows whole in the command lists.
+class CompactListStyle : public QProxyStyle {
+public:
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                         SubControl part, const QWidget* widget) const override
+    {
+        if (control != CC_ComboBox)
+            return QProxyStyle::subControlRect(control, option, part, widget);
+        const QRect box = option->rect;
+        const int button = 15;
+        switch (part) {
+        case SC_ComboBoxArrow:
+            return QRect(box.right() - button, box.top(), button + 1, box.height());
+        case SC_ComboBoxEditField:
+            return QRect(box.left() + 2, box.top() + 2, box.width() - button - 4, box.height() - 4);
+        default:
+            return QProxyStyle::subControlRect(control, option, part, widget);
+        }
+    }
+};
+
+QWidget* create(const ControlRow& row, QWidget* parent)
 {
-    switch (spec.kind) {
+    switch (row.kind) {
     case Kind::Page: {
         auto* page = new QWidget(parent);
         page->setAutoFillBackground(true);  // a page hides the pages behind it
-        if (spec.picture) {
+        if (row.picture) {
             QPalette palette = page->palette();
-            palette.setBrush(QPalette::Window, QBrush(spec.picture()));
+            palette.setBrush(QPalette::Window, QBrush(row.picture()));
             page->setPalette(palette);
         }
         return page;
     }
     case Kind::Frame:
-        return new QGroupBox(spec.caption, parent);
+        return new QGroupBox(row.caption, parent);
     case Kind::Label: {
         auto* label = new QLabel(parent);
         label->setTextFormat(Qt::PlainText);  // "&" is a character, never an access key
-        label->setText(spec.caption);
+        label->setText(row.caption);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return label;
     }
     case Kind::Text:
-        return new LimitedLineEdit(spec.limit, parent);
+        return new LimitedLineEdit(row.limit, parent);
     case Kind::HelpText: {
         auto* help = new QPlainTextEdit(parent);
-        help->setPlainText(spec.caption);
+        help->setPlainText(row.caption);
         help->setReadOnly(true);
         // The separator line is a few pixels wider than the box in this font: it is cut at the
         // edge rather than wrapped onto a line of its own.
@@ -356,14 +379,14 @@ QWidget* create(const ControlSpec& spec, QWidget* parent)
     }
     case Kind::Combo: {
         auto* box = new ClickCombo(parent);
-        box->addItems(spec.list().entries);
+        box->addItems(row.list().entries);
         box->setCurrentIndex(-1);  // filling selects the first entry; none is shown at start
         return box;
     }
     case Kind::Check:
-        return new QCheckBox(spec.caption, parent);
+        return new QCheckBox(row.caption, parent);
     case Kind::Option:
-        return new WrappingOption(spec.caption, parent);
+        return new WrappingOption(row.caption, parent);
     case Kind::Line: {
         auto* line = new QFrame(parent);
         line->setFrameShape(QFrame::HLine);
@@ -373,16 +396,16 @@ QWidget* create(const ControlSpec& spec, QWidget* parent)
     }
     case Kind::Image: {
         auto* image = new QLabel(parent);
-        image->setPixmap(spec.picture());
+        image->setPixmap(row.picture());
         return image;
     }
     case Kind::Strip: {
         std::vector<TabStrip::Tab> tabs;
-        for (int k = 1; k <= spec.tabs.size(); ++k)
-            tabs.push_back({spec.tabs[k - 1], pictures::TabIcon(spec.tabImage(k))});
-        auto* strip = new TabStrip(spec.placement, std::move(tabs), parent);
-        if (spec.band > 0)
-            strip->setBandHeight(px(spec.band));
+        for (int k = 1; k <= row.tabs.size(); ++k)
+            tabs.push_back({row.tabs[k - 1], pictures::TabIcon(row.tabImage(k))});
+        auto* strip = new TabStrip(row.placement, std::move(tabs), parent);
+        if (row.band > 0)
+            strip->setBandHeight(px(row.band));
         return strip;
     }
     }
@@ -428,9 +451,9 @@ void growIntoFreeSpace(QWidget* control)
 
 }  // namespace
 
-const std::vector<ControlSpec>& Controls()
+const std::vector<ControlRow>& Controls()
 {
-    static const std::vector<ControlSpec> controls = describeWindow();
+    static const std::vector<ControlRow> controls = describeWindow();
     return controls;
 }
 
@@ -465,39 +488,43 @@ const QStringList& FocusOrder()
 
 void Build(QWidget* client)
 {
+    // The compact lists are part of the application's style: one style serves every widget.
+    if (!dynamic_cast<CompactListStyle*>(QApplication::style()))
+        QApplication::setStyle(new CompactListStyle);
+
     QHash<QString, QWidget*> built;
     std::vector<QWidget*> windowChildren;
-    for (const ControlSpec& spec : Controls()) {
-        QWidget* parent = spec.parent.isEmpty() ? client : built.value(spec.parent);
+    for (const ControlRow& row : Controls()) {
+        QWidget* parent = row.parent.isEmpty() ? client : built.value(row.parent);
         Q_ASSERT_X(parent, "editor_layout::Build", "a container must come before its contents");
-        QWidget* control = create(spec, parent);
-        control->setObjectName(spec.name);
-        control->setGeometry(twipsRect(spec.rect.left, spec.rect.top, spec.rect.width, spec.rect.height));
-        if (spec.font)
-            control->setFont(spec.font());
-        if (spec.background.isValid() || spec.foreground.isValid()) {
+        QWidget* control = create(row, parent);
+        control->setObjectName(row.name);
+        control->setGeometry(twipsRect(row.rect.left, row.rect.top, row.rect.width, row.rect.height));
+        if (row.font)
+            control->setFont(row.font());
+        if (row.background.isValid() || row.foreground.isValid()) {
             QPalette palette = control->palette();
-            if (spec.background.isValid()) {
-                palette.setColor(QPalette::Window, spec.background);
+            if (row.background.isValid()) {
+                palette.setColor(QPalette::Window, row.background);
                 control->setAutoFillBackground(true);
             }
-            if (spec.foreground.isValid())
-                palette.setColor(QPalette::WindowText, spec.foreground);
+            if (row.foreground.isValid())
+                palette.setColor(QPalette::WindowText, row.foreground);
             control->setPalette(palette);
         }
-        if (editable(spec.kind))
-            control->setAccessibleName(spec.speak.isEmpty() ? spec.caption : spec.speak);
-        built.insert(spec.name, control);
+        if (editable(row.kind))
+            control->setAccessibleName(row.speak.isEmpty() ? row.caption : row.speak);
+        built.insert(row.name, control);
         if (parent == client)
             windowChildren.push_back(control);
     }
 
-    for (const ControlSpec& spec : Controls()) {
-        if (spec.kind == Kind::Label || spec.kind == Kind::Check)
-            growIntoFreeSpace(built.value(spec.name));
+    for (const ControlRow& row : Controls()) {
+        if (row.kind == Kind::Label || row.kind == Kind::Check)
+            growIntoFreeSpace(built.value(row.name));
         // Selected once the whole group exists, so that the group is one Tab stop at its choice.
-        if (spec.selected)
-            qobject_cast<QRadioButton*>(built.value(spec.name))->setChecked(true);
+        if (row.selected)
+            qobject_cast<QRadioButton*>(built.value(row.name))->setChecked(true);
     }
 
     // Qt stacks later siblings on top; lowering each in creation order puts the first in front.

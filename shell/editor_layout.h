@@ -37,7 +37,7 @@ struct Twips {
     int height = 0;
 };
 
-struct ControlSpec {
+struct ControlRow {
     Kind kind = Kind::Label;
     QString name{};    // the object name: "txtName", "cboSkill(2)"
     QString parent{};  // the containing control's name; empty for the window's client area
@@ -60,7 +60,7 @@ struct ControlSpec {
 
 // Every control, containers before their contents; the window's own children come first,
 // in creation order: an earlier one lies in front of a later one.
-const std::vector<ControlSpec>& Controls();
+const std::vector<ControlRow>& Controls();
 
 // The names of the focusable controls in the order the Tab key visits them.
 const QStringList& FocusOrder();

@@ -191,6 +191,7 @@ PartyPages::~PartyPages()
 bool PartyPages::eventFilter(QObject* watched, QEvent* event)
 {
     const Controls& c = *m_controls;
+    // Filters see the events of disabled controls too; a row on a page put away takes none.
     const auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || !widget->isEnabled())
         return false;

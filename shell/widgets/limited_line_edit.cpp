@@ -7,6 +7,7 @@ namespace tessaril {
 
 // Bounds what the user types or pastes; a text set through LimitedLineEdit::setText passes
 // untouched. A paste that does not fit is cut to the room left instead of being refused.
+// A text the program made longer than the limit may be edited, but never made longer.
 class LimitedLineEdit::Validator : public QValidator {
 public:
     Validator(int limit, QObject* parent) : QValidator(parent), m_limit(limit) {}
@@ -23,12 +24,12 @@ public:
         qsizetype prefix = 0;
         while (prefix < maxPrefix && input[prefix] == m_before[prefix])
             ++prefix;
-        const qsizetype room = m_limit - prefix - suffix.size();
-        if (room <= 0 && prefix + suffix.size() == before)
+        const qsizetype cap = std::max<qsizetype>(m_limit, before);
+        const qsizetype room = std::max<qsizetype>(0, cap - prefix - suffix.size());
+        if (room == 0 && prefix + suffix.size() == before)
             return Invalid;
-        const qsizetype kept = std::max<qsizetype>(0, room);
-        input = input.left(prefix) + input.mid(prefix, kept) + suffix;
-        pos = int(prefix + kept);
+        input = input.left(prefix) + input.mid(prefix, room) + suffix;
+        pos = int(prefix + room);
         return Acceptable;
     }
 

@@ -117,18 +117,12 @@ int virtualKey(const QKeyEvent& e)
     }
 }
 
-// 1 Shift, 2 Ctrl, 4 Alt. A modifier key counts as held in its own press.
+// 1 Shift, 2 Ctrl, 4 Alt. The press of a modifier key itself already counts as held.
 int shiftMask(const QKeyEvent& e)
 {
     const Qt::KeyboardModifiers m = e.modifiers();
-    int mask = 0;
-    if ((m & Qt::ShiftModifier) || e.key() == Qt::Key_Shift)
-        mask |= 1;
-    if ((m & Qt::ControlModifier) || e.key() == Qt::Key_Control)
-        mask |= 2;
-    if ((m & Qt::AltModifier) || e.key() == Qt::Key_Alt)
-        mask |= 4;
-    return mask;
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
+           (m & Qt::AltModifier ? 4 : 0);
 }
 
 // Splits `widths` in order into the fewest rows that fit `room`, then evens the rows out:
@@ -160,11 +154,9 @@ std::vector<int> breakRows(const std::vector<int>& widths, int room)
     return greedy(lo);
 }
 
-}  // namespace
-
-namespace {
 QAccessibleInterface* tabStripFactory(const QString& className, QObject* object);
-}
+
+}  // namespace
 
 struct TabStrip::Geometry {
     std::vector<QRect> rects;  // by tab, 0-based

@@ -3,6 +3,8 @@
 #include <QtTest>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QStyleOptionComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -516,6 +518,15 @@ void FrmEditorTest::captionsFitAndControlsDoNotOverlap()
         for (QWidget* w : children) {
             QVERIFY2(neededWidth(w) <= w->width(), qPrintable(w->objectName() + " is clipped"));
             QVERIFY2(container->rect().contains(w->geometry()), qPrintable(w->objectName()));
+            if (auto* list = qobject_cast<QComboBox*>(w)) {
+                QStyleOptionComboBox option;
+                option.initFrom(list);
+                const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                                  QStyle::SC_ComboBoxEditField, list);
+                for (int i = 0; i < list->count(); ++i)
+                    QVERIFY2(list->fontMetrics().horizontalAdvance(list->itemText(i)) <= field.width() - 2,
+                             qPrintable(list->objectName() + " cuts " + list->itemText(i)));
+            }
             for (QWidget* other : children)
                 if (other != w)
                     QVERIFY2(!w->geometry().intersects(other->geometry()),
@@ -672,7 +683,12 @@ void FrmEditorTest::exitClosesWithoutQuestions()
     showActive();
     control("txtMoney")->setFocus();
     QTest::keyClicks(control("txtMoney"), "123");
-    m_window->findChild<QAction*>("mnuFileExit")->trigger();
+    // Alt+F opens File, E chooses Exit: the window closes with the edit unsaved, asking nothing.
+    QTest::keyClick(control("txtMoney"), Qt::Key_F, Qt::AltModifier);
+    QWidget* menu = QApplication::activePopupWidget();
+    QVERIFY(menu);
+    QCOMPARE(menu->objectName(), QStringLiteral("mnuFile"));
+    QTest::keyClick(menu, Qt::Key_E);
     QVERIFY(!m_window->isVisible());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QVERIFY(m_errors.isEmpty());

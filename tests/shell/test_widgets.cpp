@@ -52,6 +52,8 @@ void TestWidgets::typingLimit_data()
     QTest::newRow("a paste in the middle cuts the inserted run") << 6 << "ab" << 1 << 0 << "" << "XYZWVU" << "aXYZWb" << 1;
     QTest::newRow("a paste over a selection") << 4 << "1234" << 1 << 2 << "" << "abcdef" << "1ab4" << 1;
     QTest::newRow("a paste into a full box changes nothing") << 4 << "1234" << 4 << 0 << "" << "56" << "1234" << 0;
+    QTest::newRow("typing over a selection of an over-long text") << 6 << "1234567890" << 2 << 2 << "x" << "" << "12x567890" << 1;
+    QTest::newRow("a paste over a selection of an over-long text keeps its length") << 6 << "1234567890" << 2 << 2 << "" << "abcde" << "12ab567890" << 1;
     QTest::newRow("a short paste fits whole") << 7 << "12" << 2 << 0 << "" << "345" << "12345" << 1;
 }
 
@@ -69,6 +71,7 @@ void TestWidgets::typingLimit()
     LimitedLineEdit edit(limit);
     QCOMPARE(edit.limit(), limit);
     edit.show();
+    edit.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&edit));
     edit.setText(start);
     QCOMPARE(edit.text(), start);
@@ -132,6 +135,7 @@ void TestWidgets::comboClicksOnEveryPick()
     QCOMPARE(clicked.count(), 0);  // filling selects entry 0 but is no pick
     QVERIFY(!combo.isEditable());
     combo.show();
+    combo.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&combo));
 
     // Pick entry 2 from the open list, then the same entry again.

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Start-up benchmark: time from process start to the main window being mapped, and peak
+# resident memory, of the editor against a bare main window with a menu bar, alternating runs
+# under one headless X server. Goals: within 1.3 times the bare window's time, within 8 MB of
+# its memory. Exits 1 when a goal is missed.
+# Usage: startup_bench.sh <build dir with tessaril-editor and bare_window> [runs per program]
+set -euo pipefail
+
+fail() { echo "startup_bench: $*" >&2; exit 1; }
+
+build=$(cd "${1:?usage: startup_bench.sh <build dir> [runs]}" && pwd)
+runs=${2:-15}
+here=$(cd "$(dirname "$0")" && pwd)
+editor="$build/tessaril-editor"
+bare="$build/bare_window"
+[ -x "$editor" ] || fail "no $editor"
+[ -x "$bare" ] || fail "no $bare (configure with -DTESSARIL_BENCH=ON)"
+
+if [ "${STARTUP_BENCH_INSIDE_X:-}" != 1 ]; then
+    command -v xvfb-run >/dev/null || fail "xvfb-run is not installed"
+    export STARTUP_BENCH_INSIDE_X=1
+    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$build" "$runs"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
+
+timer="$build/map_wait"
+if [ ! -x "$timer" ]; then
+    timer="$work/map_wait"
+    cc -O2 -o "$timer" "$here/map_wait.c" -lX11 || fail "cannot build map_wait (needs libx11-dev)"
+fi
+
+# One unmeasured run of each warms the file cache and the font cache.
+"$timer" "$editor" >/dev/null 2>&1 || fail "the editor showed no window"
+"$timer" "$bare" >/dev/null 2>&1 || fail "the bare window showed no window"
+
+for ((i = 0; i < runs; i++)); do
+    "$timer" "$editor" 2>/dev/null >>"$work/editor" || fail "run $i: the editor showed no window"
+    "$timer" "$bare" 2>/dev/null >>"$work/bare" || fail "run $i: the bare window showed no window"
+done
+
+# Median of column $2 of file $1.
+median() { sort -g -k"$2","$2" "$1" | awk -v c="$2" '{ v[NR] = $c } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+editor_ms=$(median "$work/editor" 1)
+bare_ms=$(median "$work/bare" 1)
+editor_kb=$(median "$work/editor" 2)
+bare_kb=$(median "$work/bare" 2)
+awk -v em="$editor_ms" -v bm="$bare_ms" -v ek="$editor_kb" -v bk="$bare_kb" -v runs="$runs" 'BEGIN {
+    ratio = em / bm; extra = (ek - bk) / 1024
+    printf "start-up to window mapped, median of %d alternating runs:\n", runs
+    printf "  editor %.1f ms, bare window %.1f ms\n", em, bm
+    printf "  ratio %.2f (goal <= 1.30): %s\n", ratio, ratio <= 1.3 ? "met" : "MISSED"
+    printf "peak resident memory, median: editor %.1f MB, bare window %.1f MB\n", ek / 1024, bk / 1024
+    printf "  difference %.1f MB (goal <= 8.0 MB): %s\n", extra, extra <= 8.0 ? "met" : "MISSED"
+    exit (ratio <= 1.3 && extra <= 8.0) ? 0 : 1
+}'
