@@ -13,21 +13,13 @@
 #include "shell/catalogues.h"
 #include "shell/widgets/click_combo.h"
 #include "shell/widgets/field_text.h"
+#include "shell/widgets/find_control.h"
 #include "shell/widgets/limited_line_edit.h"
 #include "shell/widgets/tab_strip.h"
 
 namespace tessaril {
 
 namespace {
-
-template <typename T>
-T* need(QWidget* window, const QString& name)
-{
-    T* control = window->findChild<T*>(name);
-    if (!control)
-        qFatal("character page: the window has no control %s", qPrintable(name));
-    return control;
-}
 
 // What the name box shows of six name bytes: the decoded text up to its first code 0,
 // which is what the game's blank 0xFF decodes to.
@@ -80,29 +72,28 @@ struct CharacterPage::Controls {
 CharacterPage::CharacterPage(QWidget* window) : QObject(window), m_controls(new Controls)
 {
     Controls& c = *m_controls;
-    c.tbsOptions = need<TabStrip>(window, QStringLiteral("tbsOptions"));
-    c.txtName = need<LimitedLineEdit>(window, QStringLiteral("txtName"));
-    c.txtLevel = need<LimitedLineEdit>(window, QStringLiteral("txtLevel"));
-    c.cboFace = need<ClickCombo>(window, QStringLiteral("cboFace"));
-    c.txtHPL = need<LimitedLineEdit>(window, QStringLiteral("txtHPL"));
-    c.txtHPR = need<LimitedLineEdit>(window, QStringLiteral("txtHPR"));
-    c.txtMPL = need<LimitedLineEdit>(window, QStringLiteral("txtMPL"));
-    c.txtMPR = need<LimitedLineEdit>(window, QStringLiteral("txtMPR"));
-    c.txtExp = need<LimitedLineEdit>(window, QStringLiteral("txtExp"));
-    for (int i = 0; i < 4; ++i)
-        c.cboSkill[i] = need<ClickCombo>(window, QStringLiteral("cboSkill(%1)").arg(i));
-    c.chkFloat = need<QCheckBox>(window, QStringLiteral("chkFloat"));
-    c.Check1 = need<QCheckBox>(window, QStringLiteral("Check1"));
-    c.txtVigor = need<LimitedLineEdit>(window, QStringLiteral("txtVigor"));
-    c.txtSpeed = need<LimitedLineEdit>(window, QStringLiteral("txtSpeed"));
-    c.txtStamina = need<LimitedLineEdit>(window, QStringLiteral("txtStamina"));
-    c.txtMPower = need<LimitedLineEdit>(window, QStringLiteral("txtMPower"));
-    c.cboLHand = need<ClickCombo>(window, QStringLiteral("cboLHand"));
-    c.cboRHand = need<ClickCombo>(window, QStringLiteral("cboRHand"));
-    c.cboHelmet = need<ClickCombo>(window, QStringLiteral("cboHelmet"));
-    c.cboArmor = need<ClickCombo>(window, QStringLiteral("cboArmor"));
-    c.cboRelic_1 = need<ClickCombo>(window, QStringLiteral("cboRelic_1"));
-    c.cboRelic_2 = need<ClickCombo>(window, QStringLiteral("cboRelic_2"));
+    c.tbsOptions = NeedControl<TabStrip>(window, QStringLiteral("tbsOptions"));
+    c.txtName = NeedControl<LimitedLineEdit>(window, QStringLiteral("txtName"));
+    c.txtLevel = NeedControl<LimitedLineEdit>(window, QStringLiteral("txtLevel"));
+    c.cboFace = NeedControl<ClickCombo>(window, QStringLiteral("cboFace"));
+    c.txtHPL = NeedControl<LimitedLineEdit>(window, QStringLiteral("txtHPL"));
+    c.txtHPR = NeedControl<LimitedLineEdit>(window, QStringLiteral("txtHPR"));
+    c.txtMPL = NeedControl<LimitedLineEdit>(window, QStringLiteral("txtMPL"));
+    c.txtMPR = NeedControl<LimitedLineEdit>(window, QStringLiteral("txtMPR"));
+    c.txtExp = NeedControl<LimitedLineEdit>(window, QStringLiteral("txtExp"));
+    c.cboSkill = NeedControlArray<ClickCombo, 4>(window, "cboSkill");
+    c.chkFloat = NeedControl<QCheckBox>(window, QStringLiteral("chkFloat"));
+    c.Check1 = NeedControl<QCheckBox>(window, QStringLiteral("Check1"));
+    c.txtVigor = NeedControl<LimitedLineEdit>(window, QStringLiteral("txtVigor"));
+    c.txtSpeed = NeedControl<LimitedLineEdit>(window, QStringLiteral("txtSpeed"));
+    c.txtStamina = NeedControl<LimitedLineEdit>(window, QStringLiteral("txtStamina"));
+    c.txtMPower = NeedControl<LimitedLineEdit>(window, QStringLiteral("txtMPower"));
+    c.cboLHand = NeedControl<ClickCombo>(window, QStringLiteral("cboLHand"));
+    c.cboRHand = NeedControl<ClickCombo>(window, QStringLiteral("cboRHand"));
+    c.cboHelmet = NeedControl<ClickCombo>(window, QStringLiteral("cboHelmet"));
+    c.cboArmor = NeedControl<ClickCombo>(window, QStringLiteral("cboArmor"));
+    c.cboRelic_1 = NeedControl<ClickCombo>(window, QStringLiteral("cboRelic_1"));
+    c.cboRelic_2 = NeedControl<ClickCombo>(window, QStringLiteral("cboRelic_2"));
 
     connect(c.tbsOptions, &TabStrip::click, this, &CharacterPage::tbsOptions_Click);
     connect(c.tbsOptions, &TabStrip::keyDown, this, &CharacterPage::tbsOptions_KeyDown);

@@ -11,6 +11,7 @@
 #include "shell/twips.h"
 #include "shell/widgets/click_combo.h"
 #include "shell/widgets/field_text.h"
+#include "shell/widgets/find_control.h"
 #include "shell/widgets/limited_line_edit.h"
 #include "shell/widgets/tab_strip.h"
 
@@ -28,24 +29,6 @@ constexpr int ClearOutRow = 6;
 
 constexpr int TabKey = 9;
 constexpr int CtrlOnly = 2;
-
-template <class T>
-T* need(QWidget* window, const QString& name)
-{
-    T* control = window->findChild<T*>(name);
-    if (!control)
-        qFatal("PartyPages: the window has no control named %s", qPrintable(name));
-    return control;
-}
-
-template <class T, std::size_t N>
-std::array<T*, N> needArray(QWidget* window, const char* name)
-{
-    std::array<T*, N> controls{};
-    for (std::size_t i = 0; i < N; ++i)
-        controls[i] = need<T>(window, QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i));
-    return controls;
-}
 
 void showPage(const TabStrip& strip, std::span<QWidget* const> pages)
 {
@@ -80,35 +63,35 @@ std::string textOf(const LimitedLineEdit* field)
 
 struct PartyPages::Controls {
     explicit Controls(QWidget* w)
-        : tbsOptions1(need<TabStrip>(w, "tbsOptions1")),
-          tbsOptions2(need<TabStrip>(w, "tbsOptions2")),
-          picOptions1(needArray<QWidget, 4>(w, "picOptions1")),
-          picOptions2(needArray<QWidget, 3>(w, "picOptions2")),
-          optItems(needArray<QRadioButton, 7>(w, "optItems")),
-          lblItems(needArray<QLabel, 6>(w, "lblItems")),
-          lblClearout(need<QLabel>(w, "lblClearout")),
-          imgPoint(need<QLabel>(w, "imgPoint")),
-          txtMoney(need<LimitedLineEdit>(w, "txtMoney")),
-          txtSteps(need<LimitedLineEdit>(w, "txtSteps")),
-          txtHours(need<LimitedLineEdit>(w, "txtHours")),
-          txtMinutes(need<LimitedLineEdit>(w, "txtMinutes")),
-          txtSeconds(need<LimitedLineEdit>(w, "txtSeconds")),
-          txtBHP(needArray<LimitedLineEdit, 4>(w, "txtBHP")),
-          txtBMP(needArray<LimitedLineEdit, 4>(w, "txtBMP")),
-          txtBTime(needArray<LimitedLineEdit, 4>(w, "txtBTime")),
-          txtEHP(needArray<LimitedLineEdit, 6>(w, "txtEHP")),
-          txtMorph(need<LimitedLineEdit>(w, "txtMorph")),
-          txtCoarl(need<LimitedLineEdit>(w, "txtCoarl")),
-          cboLocke(need<ClickCombo>(w, "cboLocke")),
-          optAirship(needArray<QRadioButton, 3>(w, "optAirship")),
-          chkBlitz(need<QCheckBox>(w, "chkBlitz")),
-          chkDances(need<QCheckBox>(w, "chkDances")),
-          chkEspers(need<QCheckBox>(w, "chkEspers")),
-          chkRages(need<QCheckBox>(w, "chkRages")),
-          chkLores(need<QCheckBox>(w, "chkLores")),
-          chkSwdTechs(need<QCheckBox>(w, "chkSwdTechs")),
-          chkSpells(needArray<QCheckBox, 12>(w, "chkSpells")),
-          chkSItems(need<QCheckBox>(w, "chkSItems"))
+        : tbsOptions1(NeedControl<TabStrip>(w, "tbsOptions1")),
+          tbsOptions2(NeedControl<TabStrip>(w, "tbsOptions2")),
+          picOptions1(NeedControlArray<QWidget, 4>(w, "picOptions1")),
+          picOptions2(NeedControlArray<QWidget, 3>(w, "picOptions2")),
+          optItems(NeedControlArray<QRadioButton, 7>(w, "optItems")),
+          lblItems(NeedControlArray<QLabel, 6>(w, "lblItems")),
+          lblClearout(NeedControl<QLabel>(w, "lblClearout")),
+          imgPoint(NeedControl<QLabel>(w, "imgPoint")),
+          txtMoney(NeedControl<LimitedLineEdit>(w, "txtMoney")),
+          txtSteps(NeedControl<LimitedLineEdit>(w, "txtSteps")),
+          txtHours(NeedControl<LimitedLineEdit>(w, "txtHours")),
+          txtMinutes(NeedControl<LimitedLineEdit>(w, "txtMinutes")),
+          txtSeconds(NeedControl<LimitedLineEdit>(w, "txtSeconds")),
+          txtBHP(NeedControlArray<LimitedLineEdit, 4>(w, "txtBHP")),
+          txtBMP(NeedControlArray<LimitedLineEdit, 4>(w, "txtBMP")),
+          txtBTime(NeedControlArray<LimitedLineEdit, 4>(w, "txtBTime")),
+          txtEHP(NeedControlArray<LimitedLineEdit, 6>(w, "txtEHP")),
+          txtMorph(NeedControl<LimitedLineEdit>(w, "txtMorph")),
+          txtCoarl(NeedControl<LimitedLineEdit>(w, "txtCoarl")),
+          cboLocke(NeedControl<ClickCombo>(w, "cboLocke")),
+          optAirship(NeedControlArray<QRadioButton, 3>(w, "optAirship")),
+          chkBlitz(NeedControl<QCheckBox>(w, "chkBlitz")),
+          chkDances(NeedControl<QCheckBox>(w, "chkDances")),
+          chkEspers(NeedControl<QCheckBox>(w, "chkEspers")),
+          chkRages(NeedControl<QCheckBox>(w, "chkRages")),
+          chkLores(NeedControl<QCheckBox>(w, "chkLores")),
+          chkSwdTechs(NeedControl<QCheckBox>(w, "chkSwdTechs")),
+          chkSpells(NeedControlArray<QCheckBox, 12>(w, "chkSpells")),
+          chkSItems(NeedControl<QCheckBox>(w, "chkSItems"))
     {
     }
 
