@@ -38,7 +38,7 @@ std::string reason(int error);
 Expected<std::vector<std::uint8_t>> readUpTo(int fd, std::size_t limit);
 
 // Writes `bytes` into a new file beside `path` with the mode and owner of `original`,
-// flushes it to disk and renames it over `path`, then flushes the folder.
+// flushes it to disk and renames it over `path`.
 // On failure before the rename the temporary file is removed and `path` is untouched.
 Status replaceWhole(const std::string& path, const struct stat& original,
                     std::span<const std::uint8_t> bytes);

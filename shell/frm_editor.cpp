@@ -150,7 +150,8 @@ void frmEditor::mnuFileSave_Click()
             if (read)
                 reloaded = std::move(read).value();
             else
-                failure = FromUtf8(read.error());
+                failure = QStringLiteral("The changes were saved, but the file could not be read back: ") +
+                          FromUtf8(read.error());
         } else {
             failure = FromUtf8(written.error());
         }

@@ -69,7 +69,7 @@ struct CharacterPage::Controls {
     ClickCombo* cboRelic_2;
 };
 
-CharacterPage::CharacterPage(QWidget* window) : QObject(window), m_controls(new Controls)
+CharacterPage::CharacterPage(QWidget* window) : QObject(window), m_controls(std::make_unique<Controls>())
 {
     Controls& c = *m_controls;
     c.tbsOptions = NeedControl<TabStrip>(window, QStringLiteral("tbsOptions"));
@@ -131,10 +131,7 @@ CharacterPage::CharacterPage(QWidget* window) : QObject(window), m_controls(new 
     connect(c.chkFloat, &QCheckBox::toggled, this, &CharacterPage::chkFloat_Click);
 }
 
-CharacterPage::~CharacterPage()
-{
-    delete m_controls;
-}
+CharacterPage::~CharacterPage() = default;  // Controls is complete here
 
 void CharacterPage::showLoaded(const CharacterSlots& records)
 {

@@ -3,6 +3,7 @@
 // It finds its controls in the window by their object names.
 
 #include <QObject>
+#include <memory>
 
 #include "pages/character/editor_state.h"
 
@@ -55,7 +56,7 @@ public:
 
 private:
     struct Controls;
-    Controls* m_controls;
+    std::unique_ptr<Controls> m_controls;
     EditorState m_state;
 };
 

@@ -136,7 +136,7 @@ struct PartyPages::Controls {
     }
 };
 
-PartyPages::PartyPages(QWidget* window) : QObject(window), m_controls(new Controls(window))
+PartyPages::PartyPages(QWidget* window) : QObject(window), m_controls(std::make_unique<Controls>(window))
 {
     Controls& c = *m_controls;
 
@@ -166,10 +166,7 @@ PartyPages::PartyPages(QWidget* window) : QObject(window), m_controls(new Contro
     connect(c.txtCoarl, &QLineEdit::textChanged, this, &PartyPages::txtCoarl_Change);
 }
 
-PartyPages::~PartyPages()
-{
-    delete m_controls;
-}
+PartyPages::~PartyPages() = default;  // Controls is complete here
 
 bool PartyPages::eventFilter(QObject* watched, QEvent* event)
 {

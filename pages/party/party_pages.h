@@ -4,6 +4,7 @@
 // It finds its controls in the window by their object names.
 
 #include <QObject>
+#include <memory>
 #include <string>
 
 #include "document/save_state.h"
@@ -45,7 +46,7 @@ protected:
 
 private:
     struct Controls;
-    Controls* m_controls;
+    std::unique_ptr<Controls> m_controls;
 };
 
 }  // namespace tessaril

@@ -1,5 +1,7 @@
 #include "shell/widgets/field_text.h"
 
+#include <optional>
+
 #include "document/code_page.h"
 #include "document/numeric.h"
 #include "shell/widgets/limited_line_edit.h"
@@ -36,10 +38,8 @@ QString FromCodePage(const std::string& text)
 
 void ClampTextBox(LimitedLineEdit& field, int limit)
 {
-    if (ReadNumber(Utf8(field.text())) > limit)
-        field.setText(QString::number(limit));
-    if (ReadNumber(Utf8(field.text())) < 0)
-        field.setText(QStringLiteral("0"));
+    if (const std::optional<std::string> shown = ClampText(Utf8(field.text()), limit))
+        field.setText(FromUtf8(*shown));
 }
 
 }  // namespace tessaril
