@@ -193,13 +193,7 @@ void CharacterPage::tbsOptions_Click()
 
 void CharacterPage::tbsOptions_KeyDown(int keyCode, int shift)
 {
-    constexpr int vkTab = 9;
-    constexpr int ctrlOnly = 2;
-    if (keyCode != vkTab || shift != ctrlOnly)
-        return;
-    TabStrip& strip = *m_controls->tbsOptions;
-    const int current = strip.selectedIndex();
-    strip.setSelectedIndex(current == strip.count() ? 1 : current + 1);
+    m_controls->tbsOptions->selectNextOnCtrlTab(keyCode, shift);
 }
 
 void CharacterPage::txtName_Change()

@@ -27,9 +27,6 @@ constexpr int PointerLeft = 8;
 constexpr int PointerHiddenTop = -300;
 constexpr int ClearOutRow = 6;
 
-constexpr int TabKey = 9;
-constexpr int CtrlOnly = 2;
-
 void showPage(const TabStrip& strip, std::span<QWidget* const> pages)
 {
     const int selected = strip.selectedIndex();
@@ -39,14 +36,6 @@ void showPage(const TabStrip& strip, std::span<QWidget* const> pages)
         page->move(chosen ? ShownLeft : HiddenLeft, page->y());
         page->setEnabled(chosen);
     }
-}
-
-void selectNextTab(TabStrip& strip, int keyCode, int shift)
-{
-    if (keyCode != TabKey || shift != CtrlOnly)
-        return;
-    const int selected = strip.selectedIndex();
-    strip.setSelectedIndex(selected == strip.count() ? 1 : selected + 1);
 }
 
 bool ticked(const QCheckBox* box)
@@ -282,7 +271,7 @@ void PartyPages::tbsOptions1_Click()
 
 void PartyPages::tbsOptions1_KeyDown(int keyCode, int shift)
 {
-    selectNextTab(*m_controls->tbsOptions1, keyCode, shift);
+    m_controls->tbsOptions1->selectNextOnCtrlTab(keyCode, shift);
 }
 
 void PartyPages::tbsOptions2_Click()
@@ -292,7 +281,7 @@ void PartyPages::tbsOptions2_Click()
 
 void PartyPages::tbsOptions2_KeyDown(int keyCode, int shift)
 {
-    selectNextTab(*m_controls->tbsOptions2, keyCode, shift);
+    m_controls->tbsOptions2->selectNextOnCtrlTab(keyCode, shift);
 }
 
 // ---- Items page: the row under the mouse is chosen, the pointer marks it

@@ -185,6 +185,14 @@ int TabStrip::selectedIndex() const
     return m_selected;
 }
 
+void TabStrip::selectNextOnCtrlTab(int keyCode, int shift)
+{
+    constexpr int vkTab = 9;
+    constexpr int ctrlOnly = 2;
+    if (keyCode == vkTab && shift == ctrlOnly)
+        setSelectedIndex(m_selected == count() ? 1 : m_selected + 1);
+}
+
 void TabStrip::setSelectedIndex(int index)
 {
     if (index < 1 || index > count())

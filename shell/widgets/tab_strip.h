@@ -28,6 +28,9 @@ public:
     int selectedIndex() const;  // 1-based; tab 1 is selected at start
     // Selects tab `index` (1-based) and raises click(), also when it is already selected.
     void setSelectedIndex(int index);
+    // The KeyDown rule of every strip: Ctrl+Tab alone (key 9, mask exactly 2) selects the next
+    // tab, the last wrapping to the first, and raises click(). Any other key does nothing.
+    void selectNextOnCtrlTab(int keyCode, int shift);
     QString caption(int index) const;  // 1-based
     QRect tabRect(int index) const;    // 1-based, in the strip's coordinates
     // For the character strip: the band the tab rows may fill, from the top edge down.
