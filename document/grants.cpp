@@ -9,6 +9,8 @@ namespace tessaril {
 
 namespace {
 
+static_assert(std::tuple_size_v<decltype(GrantChoices::Spells)> == layout::SpellTable.count);
+
 constexpr std::uint8_t AllSet = 0xFF;      // every skill, esper or spell of a mask learnt
 constexpr std::uint8_t EmptyItem = 0xFF;   // item id of an empty inventory slot
 constexpr std::uint8_t FullStack = 99;     // the most of one item the inventory holds
@@ -84,7 +86,7 @@ bool fits(std::span<std::uint8_t> bytes) { return bytes.size() >= layout::Requir
 
 }  // namespace
 
-void SaveGrantsFirstGroup(std::span<std::uint8_t> bytes, const GrantChoices& grants)
+void SaveGrants(std::span<std::uint8_t> bytes, const GrantChoices& grants)
 {
     if (!fits(bytes))
         return;
@@ -109,18 +111,9 @@ void SaveGrantsFirstGroup(std::span<std::uint8_t> bytes, const GrantChoices& gra
     for (std::size_t row = 0; row < layout::SpellTable.count; ++row)
         if (grants.Spells[row])
             fill(bytes, layout::SpellTable.at(row), layout::SpellRowLength, AllSet);
-}
 
-void SaveRareItems(std::span<std::uint8_t> bytes, const GrantChoices& grants)
-{
-    if (fits(bytes) && grants.RareItems)
+    if (grants.RareItems)
         std::copy(AllRareItems.begin(), AllRareItems.end(), bytes.begin() + layout::RareItemMask);
-}
-
-void SaveGrants(std::span<std::uint8_t> bytes, const GrantChoices& grants)
-{
-    SaveGrantsFirstGroup(bytes, grants);
-    SaveRareItems(bytes, grants);
 }
 
 }  // namespace tessaril

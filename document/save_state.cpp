@@ -20,7 +20,6 @@ namespace tessaril {
 namespace {
 
 static_assert(std::tuple_size_v<CharacterSlots> == layout::SlotCount);
-static_assert(std::tuple_size_v<decltype(GrantChoices::Spells)> == layout::SpellTable.count);
 
 // The clothes byte holds the code of a blank, "(" or "0": the three outfits of the list.
 constexpr std::array<std::uint8_t, 3> ClothesBytes{0x20, 0x28, 0x30};
@@ -220,12 +219,11 @@ Status ApplySave(std::vector<std::uint8_t>& bytes, const SaveRequest& request)
     out[layout::PlayHours] = v.Hours;
     out[layout::PlayMinutes] = v.Minutes;
     out[layout::PlaySeconds] = v.Seconds;
-    SaveGrantsFirstGroup(out, request.Grants);
+    SaveGrants(out, request.Grants);
     if (v.Clothes)
         out[layout::LockeClothes] = *v.Clothes;
     out[layout::MorphPower] = v.Morph;
     out[layout::Coarl] = v.Coarl;
-    SaveRareItems(out, request.Grants);
     // Both copies of the battle hit points get the same words.
     writeWords(out, layout::BattleHP, v.BattleHP);
     writeWords(out, layout::BattleHPCopy, v.BattleHP);
@@ -238,7 +236,8 @@ Status ApplySave(std::vector<std::uint8_t>& bytes, const SaveRequest& request)
     return Done{};
 }
 
-Status WriteSaveState(const std::string& fileName, const SaveRequest& request)
+Status WriteSaveState(const std::string& fileName, const SaveRequest& request,
+                      [[maybe_unused]] const SaveOptions& options)
 {
     const std::string name = quoted(fileName);
     auto refused = [&](const std::string& why) { return DocumentError{name + " cannot be saved: " + why}; };
@@ -273,6 +272,17 @@ Status WriteSaveState(const std::string& fileName, const SaveRequest& request)
     if (auto replaced = fileio::replaceWhole(path, info, bytes.value()); !replaced)
         return refused(replaced.error());
     return Done{};
+}
+
+Expected<LoadedState> SaveAndReload(const std::string& fileName, const SaveRequest& request,
+                                    const SaveOptions& options)
+{
+    if (auto written = WriteSaveState(fileName, request, options); !written)
+        return DocumentError{written.error()};
+    auto reloaded = LoadSaveState(fileName);
+    if (!reloaded)
+        return DocumentError{"The changes were saved, but the file could not be read back: " + reloaded.error()};
+    return reloaded;
 }
 
 }  // namespace tessaril

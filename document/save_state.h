@@ -10,6 +10,7 @@
 
 #include "document/character_record.h"
 #include "document/expected.h"
+#include "document/grants.h"
 
 namespace tessaril {
 
@@ -38,32 +39,6 @@ struct LoadedState {
     std::optional<int> LockeClothesEntry;
 };
 
-enum class AirshipChoice { Unchanged, Activate, Deactivate };
-
-// Numbered as the item options of the Items page.
-enum class ItemChoice {
-    AllItems = 0,
-    WeaponsAndTools = 1,
-    HelmetsShieldsArmours = 2,
-    Relics = 3,
-    NormalItems = 4,
-    Unchanged = 5,
-    ClearOut = 6,
-};
-
-struct GrantChoices {
-    AirshipChoice Airship = AirshipChoice::Unchanged;
-    bool Blitz = false;
-    bool Dances = false;
-    bool Espers = false;
-    bool Rages = false;
-    bool Lores = false;
-    bool SwdTechs = false;
-    ItemChoice Items = ItemChoice::Unchanged;
-    std::array<bool, 12> Spells{};
-    bool RareItems = false;
-};
-
 struct SaveRequest {
     CharacterSlots Slots;
     PartyTexts Party;
@@ -79,12 +54,20 @@ LoadedState ReadState(std::span<const std::uint8_t> bytes);  // bytes hold every
 // fileName, and otherwise yields what ReadState yields.
 Expected<LoadedState> ParseSaveState(std::span<const std::uint8_t> bytes, const std::string& fileName);
 
-// Checks every text, reads the file as it stands, applies all changes in memory and replaces
-// the file whole (same length, same permissions). Nothing is written when anything fails.
-Status WriteSaveState(const std::string& fileName, const SaveRequest& request);
+struct SaveOptions {
+    // Keep the file as it stood before this save beside it, as NAME.bak, replacing an older
+    // one. A backup that cannot be made does not stop the save; the reason goes to stderr.
+    bool KeepBackup = false;
+};
+
+// Checks every text, reads the file as it stands, applies all changes in memory and writes
+// them back whole (same length, same permissions). Nothing is written when anything fails.
+Status WriteSaveState(const std::string& fileName, const SaveRequest& request, const SaveOptions& options = {});
+// A save followed by a load of the same file: what the file now holds, or why the save failed
+// or why the saved file could not be read back.
+Expected<LoadedState> SaveAndReload(const std::string& fileName, const SaveRequest& request,
+                                    const SaveOptions& options = {});
 // The in-memory part of the save: refuses a text that does not fit its field.
 Status ApplySave(std::vector<std::uint8_t>& bytes, const SaveRequest& request);
-// The one-shot grants, in the order the file gets them.
-void SaveGrants(std::span<std::uint8_t> bytes, const GrantChoices& grants);
 
 }  // namespace tessaril

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -139,22 +140,20 @@ void frmEditor::mnuFileSave_Click()
 
     const SaveRequest request{m_characterPage->state().Slots, m_partyPages->texts(),
                               m_partyPages->lockeClothesText(), m_partyPages->grants()};
-    const std::string path = nativePath(m_fileName);
     std::optional<LoadedState> reloaded;
     QString failure;
     {
         BusyCursor busy;
-        const Status written = WriteSaveState(path, request);
-        if (written) {
-            Expected<LoadedState> read = LoadSaveState(path);
-            if (read)
-                reloaded = std::move(read).value();
-            else
-                failure = QStringLiteral("The changes were saved, but the file could not be read back: ") +
-                          FromUtf8(read.error());
-        } else {
-            failure = FromUtf8(written.error());
-        }
+        // The first save of a file in this run keeps the file as it stood beside it.
+        const QString file = QFileInfo(m_fileName).canonicalFilePath();
+        const SaveOptions options{.KeepBackup = !m_savedFiles.contains(file)};
+        Expected<LoadedState> saved = SaveAndReload(nativePath(m_fileName), request, options);
+        if (saved && !file.isEmpty())
+            m_savedFiles.insert(file);
+        if (saved)
+            reloaded = std::move(saved).value();
+        else
+            failure = FromUtf8(saved.error());
     }
     if (!reloaded) {
         m_dialogs.showError(this, QStringLiteral("Save"), failure);

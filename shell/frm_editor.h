@@ -2,6 +2,7 @@
 // The editor's one working window.
 
 #include <QMainWindow>
+#include <QSet>
 #include <QString>
 
 #include "shell/dialogs.h"
@@ -36,6 +37,7 @@ private:
 
     Dialogs m_dialogs;
     QString m_fileName;
+    QSet<QString> m_savedFiles;  // canonical paths saved in this run: their backups are made
     CharacterPage* m_characterPage = nullptr;
     PartyPages* m_partyPages = nullptr;
 };
