@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <span>
 
+#include "document/layout.h"
+
 namespace tessaril {
 
 struct CharacterRecord {
     std::uint8_t Face = 0;
-    std::array<std::uint8_t, 6> Name{};  // GameText bytes, carried unchanged
+    std::array<std::uint8_t, layout::record::NameLength> Name{};  // GameText bytes, carried unchanged
     std::uint8_t Level = 0;
     std::int16_t HPL = 0;
     std::int16_t HPR = 0;
@@ -19,7 +21,7 @@ struct CharacterRecord {
     std::uint8_t ExpHigh = 0;
     std::uint8_t StatusA = 0;
     std::uint8_t StatusB = 0;
-    std::array<std::uint8_t, 4> Commands{};
+    std::array<std::uint8_t, layout::record::CommandCount> Commands{};
     std::uint8_t Vigor = 0;
     std::uint8_t Speed = 0;
     std::uint8_t Stamina = 0;
@@ -32,7 +34,7 @@ struct CharacterRecord {
     std::uint8_t Relic1 = 0;
     std::uint8_t Relic2 = 0;
 
-    static constexpr std::size_t Size = 36;
+    static constexpr std::size_t Size = layout::RecordSize;
 
     static CharacterRecord FromBytes(std::span<const std::uint8_t, Size> bytes);
     void ToBytes(std::span<std::uint8_t, Size> bytes) const;
@@ -40,6 +42,6 @@ struct CharacterRecord {
     friend bool operator==(const CharacterRecord&, const CharacterRecord&) = default;
 };
 
-using CharacterSlots = std::array<CharacterRecord, 16>;  // index 0 is slot 1
+using CharacterSlots = std::array<CharacterRecord, layout::SlotCount>;  // index 0 is slot 1
 
 }  // namespace tessaril

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "document/layout.h"
+
 namespace tessaril {
 
 enum class AirshipChoice { Unchanged, Activate, Deactivate };
@@ -31,7 +33,7 @@ struct GrantChoices {
     bool Lores = false;
     bool SwdTechs = false;
     ItemChoice Items = ItemChoice::Unchanged;
-    std::array<bool, 12> Spells{};
+    std::array<bool, layout::SpellTable.count> Spells{};
     bool RareItems = false;
 };
 

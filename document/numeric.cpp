@@ -195,14 +195,21 @@ std::int32_t JoinValue24(std::int32_t word, std::uint8_t high)
     return high * 65536 + (word & 0xFFFF);
 }
 
+Value24Parts SplitValue24(std::uint32_t value)
+{
+    return {static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF)),
+            static_cast<std::uint8_t>((value >> 16) & 0xFF)};
+}
+
 void PutValue24(std::span<std::uint8_t> bytes, std::size_t offset, std::uint32_t value)
 {
     // A word and then the high byte, as the file keeps money and steps. Callers check
     // that the value fits and the offset lies inside; nothing outside the span is touched.
     if (offset > bytes.size() || bytes.size() - offset < 3)
         return;
-    layout::writeWord(bytes, offset, static_cast<std::uint16_t>(value & 0xFFFF));
-    bytes[offset + 2] = static_cast<std::uint8_t>((value >> 16) & 0xFF);
+    const Value24Parts parts = SplitValue24(value);
+    layout::writeWord(bytes, offset, static_cast<std::uint16_t>(parts.word));
+    bytes[offset + 2] = parts.high;
 }
 
 std::optional<std::string> ClampText(std::string_view text, int limit)

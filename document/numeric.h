@@ -30,6 +30,13 @@ std::int64_t HexToValue(std::string_view text);
 std::int32_t WordToUnsigned(std::int16_t word);
 // word may be given signed (-32768..32767) or unsigned (0..65535).
 std::int32_t JoinValue24(std::int32_t word, std::uint8_t high);
+// The two fields of a 24-bit value (0..16777215): the low word, kept signed as the character
+// record keeps it, and the high byte. JoinValue24 of the two gives the value back.
+struct Value24Parts {
+    std::int16_t word;
+    std::uint8_t high;
+};
+Value24Parts SplitValue24(std::uint32_t value);
 // Stores value (0..16777215) as three little-endian bytes at offset.
 void PutValue24(std::span<std::uint8_t> bytes, std::size_t offset, std::uint32_t value);
 

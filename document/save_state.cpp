@@ -88,9 +88,10 @@ struct PartyValues {
     std::uint8_t Hours = 0, Minutes = 0, Seconds = 0;
     std::optional<std::uint8_t> Clothes;
     std::uint8_t Morph = 0, Coarl = 0;
-    std::array<std::int16_t, 4> BattleHP{}, BattleMP{};
-    std::array<std::uint8_t, 4> BattleTimer{};
-    std::array<std::int16_t, 6> EnemyHP{};
+    std::array<std::int16_t, layout::BattleHP.count> BattleHP{};
+    std::array<std::int16_t, layout::BattleMP.count> BattleMP{};
+    std::array<std::uint8_t, layout::BattleTimer.count> BattleTimer{};
+    std::array<std::int16_t, layout::EnemyHP.count> EnemyHP{};
     std::uint32_t Money = 0, Steps = 0;
 };
 
@@ -107,13 +108,13 @@ Expected<PartyValues> readRequest(const SaveRequest& request)
         v.Clothes = in.byte("Locke Clothes", firstCharacters(request.LockeClothesText, 2), &request.LockeClothesText);
     v.Morph = in.byte("Morph Power (Battle)", t.Morph);
     v.Coarl = in.byte("Coarl", t.Coarl);
-    for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < v.BattleHP.size(); ++i)
         v.BattleHP[i] = in.word(numbered("HP of Chr #", i), t.BattleHP[i]);
-    for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < v.BattleMP.size(); ++i)
         v.BattleMP[i] = in.word(numbered("MP of Chr #", i), t.BattleMP[i]);
-    for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < v.BattleTimer.size(); ++i)
         v.BattleTimer[i] = in.byte(numbered("Tmr of Chr #", i), t.BattleTimer[i]);
-    for (std::size_t i = 0; i < 6; ++i)
+    for (std::size_t i = 0; i < v.EnemyHP.size(); ++i)
         v.EnemyHP[i] = in.word(numbered("HP #", i), t.EnemyHP[i]);
     v.Money = in.value24("Money", t.Money);
     v.Steps = in.value24("Steps", t.Steps);

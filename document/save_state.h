@@ -11,6 +11,7 @@
 #include "document/character_record.h"
 #include "document/expected.h"
 #include "document/grants.h"
+#include "document/layout.h"
 
 namespace tessaril {
 
@@ -21,10 +22,10 @@ struct PartyTexts {
     std::string Hours;
     std::string Minutes;
     std::string Seconds;
-    std::array<std::string, 4> BattleHP;
-    std::array<std::string, 4> BattleMP;
-    std::array<std::string, 4> BattleTimer;
-    std::array<std::string, 6> EnemyHP;
+    std::array<std::string, layout::BattleHP.count> BattleHP;
+    std::array<std::string, layout::BattleMP.count> BattleMP;
+    std::array<std::string, layout::BattleTimer.count> BattleTimer;
+    std::array<std::string, layout::EnemyHP.count> EnemyHP;
     std::string Morph;
     std::string Coarl;
 

@@ -1,24 +1,22 @@
 #include "shell/editor_layout.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QProxyStyle>
 #include <QRadioButton>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 #include <QTextDocument>
 #include <algorithm>
 
+#include "document/layout.h"
 #include "shell/fonts.h"
 #include "shell/pictures.h"
-#include "shell/twips.h"
-#include "shell/widgets/click_combo.h"
-#include "shell/widgets/limited_line_edit.h"
+#include "widgets/twips.h"
+#include "widgets/click_combo.h"
+#include "widgets/limited_line_edit.h"
+#include "widgets/wrapping_option.h"
 
 namespace tessaril::editor_layout {
 
@@ -49,10 +47,10 @@ ControlRow text(const QString& name, const QString& parent, Twips rect, int limi
 }
 
 ControlRow combo(const QString& name, const QString& parent, Twips rect,
-                  const Catalogue& (*list)(), const QString& speak)
+                  const Catalogue& list, const QString& speak)
 {
     return {.kind = Kind::Combo, .name = name, .parent = parent, .rect = rect, .speak = speak,
-            .list = list};
+            .list = &list};
 }
 
 ControlRow check(const QString& name, const QString& parent, Twips rect, const QString& caption,
@@ -82,6 +80,14 @@ ControlRow strip(const QString& name, Twips rect, TabStrip::Placement placement,
             .placement = placement, .tabs = tabs, .tabImage = tabImage};
 }
 
+QStringList captions(std::span<const std::string_view> texts)
+{
+    QStringList list;
+    for (const std::string_view text : texts)
+        list.append(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    return list;
+}
+
 QString indexed(const char* array, int index)
 {
     return QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(index);
@@ -103,11 +109,10 @@ const char* const AirshipHelp =
 const QColor ItemsPanelBlue(21, 28, 142);
 const QColor ItemsTitleViolet(137, 106, 227);
 
-std::vector<ControlRow> describeWindow()
+// The window's own children: the pages and the three tab strips.
+void addPagesAndStrips(std::vector<ControlRow>& c)
 {
     using P = TabStrip::Placement;
-    std::vector<ControlRow> c;
-
     // The window's own children in creation order (the image list and the open dialog are not
     // controls here). Each page lies in front of its strip, each strip's first page in front of
     // the strip's other pages.
@@ -115,7 +120,7 @@ std::vector<ControlRow> describeWindow()
     c.push_back(page("picOptions1(0)", {6360, 240, 3855, 2775}));
     c.push_back(page("picOptions", {360, 1200, 5535, 4935}));
     c.back().font = fonts::CharacterPage;
-    c.push_back(strip("tbsOptions", {120, 120, 5895, 6135}, P::TopRows, catalogues::CharacterNames(),
+    c.push_back(strip("tbsOptions", {120, 120, 5895, 6135}, P::TopRows, captions(catalogues::CharacterNames),
                       +[](int tab) { return std::min(tab, 15); }, "Characters"));
     c.back().band = 1200 - 120;  // the rows end where the character page begins
     c.push_back(page("picOptions1(1)", {6360, 240, 3855, 2775}));
@@ -131,11 +136,14 @@ std::vector<ControlRow> describeWindow()
     c.push_back(strip("tbsOptions2", {6240, 3720, 4095, 2535}, P::Top,
                       {"Battle C", "Battle E", "Other"}, +[](int) { return 19; },
                       "Battle and other pages"));
+}
 
-    // The character page.
+// The character page.
+void addCharacterPage(std::vector<ControlRow>& c)
+{
     const QString ch = "picOptions";
     c.push_back(label("Label1(0)", ch, {0, 0, 600, 210}, "Name:"));
-    c.push_back(text("txtName", ch, {600, 0, 855, 255}, 6, "Name"));
+    c.push_back(text("txtName", ch, {600, 0, 855, 255}, int(layout::record::NameLength), "Name"));
     c.push_back(label("Label1(1)", ch, {1800, 0, 600, 210}, "Level:"));
     c.push_back(text("txtLevel", ch, {2400, 0, 495, 255}, 2, "Level"));
     c.push_back(label("Label1(2)", ch, {3240, 0, 600, 210}, "Face:"));
@@ -182,8 +190,11 @@ std::vector<ControlRow> describeWindow()
     c.push_back(combo("cboHelmet", ch, {720, 4440, 1815, 330}, catalogues::Helmets, "Helmet"));
     c.push_back(label("Label1(19)", ch, {3000, 4440, 600, 210}, "Relic 2:"));
     c.push_back(combo("cboRelic_2", ch, {3600, 4440, 1815, 330}, catalogues::Relics, "Relic 2"));
+}
 
-    // Airship.
+// The Airship page: its help text and the airship grant.
+void addAirshipPage(std::vector<ControlRow>& c)
+{
     c.push_back(frame("Frame1", "picOptions1(0)", {0, 0, 3855, 2775}, "Airship"));
     c.push_back({.kind = Kind::HelpText, .name = "txtAirshipMessage", .parent = "Frame1",
                  .rect = {120, 360, 2175, 2295}, .caption = QString::fromUtf8(AirshipHelp),
@@ -195,8 +206,11 @@ std::vector<ControlRow> describeWindow()
                        "Activate Airship"));
     c.push_back(option("optAirship(2)", "Frame1", {2520, 1920, 1215, 495}, "Deactivate Airship",
                        "Deactivate Airship"));
+}
 
-    // Misc.
+// The Misc. page: money, steps, play time and the skill-set grants.
+void addMiscPage(std::vector<ControlRow>& c)
+{
     c.push_back(frame("Frame2", "picOptions1(1)", {0, 0, 3855, 2775}, "Misc. Editing"));
     c.push_back(label("Label1(20)", "Frame2", {240, 360, 720, 210}, "Money:"));
     c.push_back(text("txtMoney", "Frame2", {960, 360, 2655, 315}, 7, "Money"));
@@ -213,8 +227,11 @@ std::vector<ControlRow> describeWindow()
     c.push_back(check("chkLores", "Frame2", {1440, 2280, 1095, 255}, "All Lores"));
     c.push_back(check("chkSwdTechs", "Frame2", {2640, 2280, 1095, 255}, "All Swd T.",
                       "All Sword Techs"));
+}
 
-    // Items: captions in white on the page's picture; one group of seven options.
+// The Items page: captions in white on the page's picture; one group of seven options.
+void addItemsPage(std::vector<ControlRow>& c)
+{
     const QString it = "picOptions1(2)";
     const auto caption = [&](const QString& name, Twips rect, const QString& text) {
         c.push_back(label(name, it, rect, text));
@@ -245,22 +262,31 @@ std::vector<ControlRow> describeWindow()
         c.back().selected = i == 5;
         caption(indexed("lblItems", i), {840, top, itemWidths[i], 165}, itemCaptions[i]);
     }
+}
 
-    // Spells.
+// The Spells page: one grant of all spells per character.
+void addSpellsPage(std::vector<ControlRow>& c)
+{
     c.push_back(frame("Frame3", "picOptions1(3)", {0, 0, 3855, 2775}, "Spell Editor"));
-    const char* const spellNames[12] = {"Terra", "Locke", "Cyan", "Shadw", "Edgar", "Sabin",
-                                        "Celes", "Strago", "Relm", "Setzer", "Mog", "Gau"};
-    for (int i = 0; i < 12; ++i) {
-        const int left = i < 6 ? 240 : 2040;
-        const int top = 360 + 360 * (i % 6);
+    const char* const spellNames[] = {"Terra", "Locke", "Cyan", "Shadw", "Edgar", "Sabin",
+                                      "Celes", "Strago", "Relm", "Setzer", "Mog", "Gau"};
+    static_assert(std::size(spellNames) == layout::SpellTable.count);
+    constexpr int perColumn = int(layout::SpellTable.count) / 2;
+    for (int i = 0; i < int(layout::SpellTable.count); ++i) {
+        const int left = i < perColumn ? 240 : 2040;
+        const int top = 360 + 360 * (i % perColumn);
         c.push_back(check(indexed("chkSpells", i), "Frame3", {left, top, i == 3 ? 1695 : 1575, 255},
                           QStringLiteral("All Spells / %1").arg(QLatin1String(spellNames[i]))));
     }
+}
 
-    // Battle C: four rows of HP, MP and timer.
+// The Battle C page: hit points, magic points and timer of the four party members in battle.
+void addBattleCharactersPage(std::vector<ControlRow>& c)
+{
     c.push_back(frame("Frame4", "picOptions2(0)", {0, 120, 3855, 1935}, "Your Status in Battle"));
-    const int rowLabels[4][4] = {{23, 24, 25, 26}, {27, 28, 30, 31}, {32, 33, 34, 35}, {36, 37, 38, 39}};
-    for (int i = 0; i < 4; ++i) {
+    const int rowLabels[][4] = {{23, 24, 25, 26}, {27, 28, 30, 31}, {32, 33, 34, 35}, {36, 37, 38, 39}};
+    static_assert(std::size(rowLabels) == layout::BattleHP.count);
+    for (int i = 0; i < int(layout::BattleHP.count); ++i) {
         const int top = 360 + 360 * i;
         const QString chr = QStringLiteral("Chr #%1").arg(i + 1);
         c.push_back(label(indexed("Label1", rowLabels[i][0]), "Frame4", {120, top, 525, 210}, chr));
@@ -272,18 +298,25 @@ std::vector<ControlRow> describeWindow()
         c.push_back(label(indexed("Label1", rowLabels[i][3]), "Frame4", {3000, top, 315, 210}, "Tmr:"));
         c.push_back(text(indexed("txtBTime", i), "Frame4", {3360, top, 375, 255}, 0, "Tmr of " + chr));
     }
+}
 
-    // Battle E: enemy HP in two columns of three.
+// The Battle E page: hit points of six enemies, in two columns of three.
+void addBattleEnemiesPage(std::vector<ControlRow>& c)
+{
     c.push_back(frame("Frame5", "picOptions2(1)", {0, 120, 3855, 1935}, "Enemies' Status"));
-    for (int i = 0; i < 6; ++i) {
-        const int left = i < 3 ? 360 : 2040;
-        const int top = 480 + 480 * (i % 3);
+    constexpr int perColumn = int(layout::EnemyHP.count) / 2;
+    for (int i = 0; i < int(layout::EnemyHP.count); ++i) {
+        const int left = i < perColumn ? 360 : 2040;
+        const int top = 480 + 480 * (i % perColumn);
         const QString hp = QStringLiteral("HP #%1").arg(i + 1);
         c.push_back(label(indexed("Label1", 40 + i), "Frame5", {left, top, 465, 210}, hp + ":"));
         c.push_back(text(indexed("txtEHP", i), "Frame5", {left + 600, top, 735, 255}, 4, hp));
     }
+}
 
-    // Other.
+// The Other page: clothes, "Coarl", rare items and morph power.
+void addOtherPage(std::vector<ControlRow>& c)
+{
     c.push_back(frame("Frame6", "picOptions2(2)", {0, 120, 3855, 1935}, "Other Stuff"));
     c.push_back(label("Label1(46)", "Frame6", {240, 360, 1200, 210}, "Locke Clothes:"));
     c.push_back(combo("cboLocke", "Frame6", {1440, 360, 1335, 330}, catalogues::Clothes, "Locke Clothes"));
@@ -292,53 +325,22 @@ std::vector<ControlRow> describeWindow()
     c.push_back(check("chkSItems", "Frame6", {1800, 960, 1815, 255}, "Have all Rare Items"));
     c.push_back(label("Label1(48)", "Frame6", {240, 1440, 1680, 210}, "Morph Power (Battle):"));
     c.push_back(text("txtMorph", "Frame6", {1920, 1440, 615, 255}, 2, "Morph Power (Battle)"));
-    return c;
 }
 
-// An option button whose caption wraps within its box, as a tall option button's does.
-class WrappingOption : public QRadioButton {
-public:
-    using QRadioButton::QRadioButton;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionButton opt;
-        initStyleOption(&opt);
-        const QString caption = opt.text;
-        opt.text.clear();
-        painter.drawControl(QStyle::CE_RadioButton, opt);
-        const QRect indicator = style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, this);
-        const int gap = style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, &opt, this);
-        const QRect textRect = rect().adjusted(indicator.right() + 1 + gap, 0, 0, 0);
-        style()->drawItemText(&painter, textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-                              palette(), isEnabled(), caption, QPalette::WindowText);
-    }
-    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-};
-
-// The desktop's style, with drop-down lists that give their text the room a classic list gives:
-// a narrower button, so that "255-Nothing" shows whole in the command lists.
-class CompactListStyle : public QProxyStyle {
-public:
-    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
-                         SubControl part, const QWidget* widget) const override
-    {
-        if (control != CC_ComboBox)
-            return QProxyStyle::subControlRect(control, option, part, widget);
-        const QRect box = option->rect;
-        const int button = 15;
-        switch (part) {
-        case SC_ComboBoxArrow:
-            return QRect(box.right() - button, box.top(), button + 1, box.height());
-        case SC_ComboBoxEditField:
-            return QRect(box.left() + 2, box.top() + 2, box.width() - button - 4, box.height() - 4);
-        default:
-            return QProxyStyle::subControlRect(control, option, part, widget);
-        }
-    }
-};
+std::vector<ControlRow> describeWindow()
+{
+    std::vector<ControlRow> c;
+    addPagesAndStrips(c);
+    addCharacterPage(c);
+    addAirshipPage(c);
+    addMiscPage(c);
+    addItemsPage(c);
+    addSpellsPage(c);
+    addBattleCharactersPage(c);
+    addBattleEnemiesPage(c);
+    addOtherPage(c);
+    return c;
+}
 
 QWidget* create(const ControlRow& row, QWidget* parent)
 {
@@ -379,8 +381,7 @@ QWidget* create(const ControlRow& row, QWidget* parent)
     }
     case Kind::Combo: {
         auto* box = new ClickCombo(parent);
-        box->addItems(row.list().entries);
-        box->setCurrentIndex(-1);  // filling selects the first entry; none is shown at start
+        box->fill(*row.list);
         return box;
     }
     case Kind::Check:
@@ -462,7 +463,7 @@ const QStringList& FocusOrder()
     static const QStringList order = [] {
         QStringList o{"tbsOptions", "txtName",  "txtLevel", "cboFace", "txtHPL",
                       "txtHPR",     "txtMPL",   "txtMPR",   "txtExp"};
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < int(layout::record::CommandCount); ++i)
             o << indexed("cboSkill", i);
         o << "chkFloat" << "Check1" << "txtVigor" << "txtSpeed" << "txtStamina" << "txtMPower"
           << "cboLHand" << "cboRHand" << "cboHelmet" << "cboArmor" << "cboRelic_1" << "cboRelic_2"
@@ -476,9 +477,9 @@ const QStringList& FocusOrder()
         o << "tbsOptions2";
         for (const int i : {6, 11, 10, 9, 8, 7, 5, 4, 3, 2, 1, 0})
             o << indexed("chkSpells", i);
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < int(layout::BattleHP.count); ++i)
             o << indexed("txtBHP", i) << indexed("txtBMP", i) << indexed("txtBTime", i);
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < int(layout::EnemyHP.count); ++i)
             o << indexed("txtEHP", i);
         o << "cboLocke" << "txtCoarl" << "chkSItems" << "txtMorph";
         return o;
@@ -488,10 +489,6 @@ const QStringList& FocusOrder()
 
 void Build(QWidget* client)
 {
-    // The compact lists are part of the application's style: one style serves every widget.
-    if (!dynamic_cast<CompactListStyle*>(QApplication::style()))
-        QApplication::setStyle(new CompactListStyle);
-
     QHash<QString, QWidget*> built;
     std::vector<QWidget*> windowChildren;
     for (const ControlRow& row : Controls()) {

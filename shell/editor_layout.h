@@ -9,8 +9,8 @@
 #include <QStringList>
 #include <vector>
 
-#include "shell/catalogues.h"
-#include "shell/widgets/tab_strip.h"
+#include "document/catalogues.h"
+#include "widgets/tab_strip.h"
 
 class QWidget;
 
@@ -46,7 +46,7 @@ struct ControlRow {
     int limit = 0;             // Text: characters the user may type, 0 none
     QString speak{};             // accessible name where the caption does not say it
     QFont (*font)() = nullptr;  // own font; nullptr inherits the container's
-    const catalogues::Catalogue& (*list)() = nullptr;  // Combo entries
+    const catalogues::Catalogue* list = nullptr;  // Combo entries
     QPixmap (*picture)() = nullptr;  // Image picture, or a Page's background at its top left
     QColor background{};         // own opaque background colour, when valid
     QColor foreground{};         // own text colour, when valid

@@ -5,7 +5,7 @@
 
 #include "shell/fonts.h"
 #include "shell/pictures.h"
-#include "shell/twips.h"
+#include "widgets/twips.h"
 
 namespace tessaril {
 

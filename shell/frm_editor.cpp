@@ -16,9 +16,9 @@
 #include "shell/fonts.h"
 #include "shell/frm_about.h"
 #include "shell/pictures.h"
-#include "shell/twips.h"
-#include "shell/widgets/busy_cursor.h"
-#include "shell/widgets/field_text.h"
+#include "widgets/twips.h"
+#include "widgets/busy_cursor.h"
+#include "widgets/field_text.h"
 
 namespace tessaril {
 
@@ -33,7 +33,6 @@ std::string nativePath(const QString& path)
 
 frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent), m_dialogs(Dialogs::Standard())
 {
-    fonts::InstallSubstitutions();
     setObjectName(QStringLiteral("frmEditor"));
     setWindowTitle(QStringLiteral("Tessaril Save State Editor v1.0"));
     setWindowIcon(QIcon(pictures::WindowIcon()));

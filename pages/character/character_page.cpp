@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "document/game_text.h"
+#include "document/layout.h"
 #include "document/numeric.h"
-#include "shell/catalogues.h"
-#include "shell/widgets/click_combo.h"
-#include "shell/widgets/field_text.h"
-#include "shell/widgets/find_control.h"
-#include "shell/widgets/limited_line_edit.h"
-#include "shell/widgets/tab_strip.h"
+#include "widgets/click_combo.h"
+#include "widgets/field_text.h"
+#include "widgets/find_control.h"
+#include "widgets/limited_line_edit.h"
+#include "widgets/tab_strip.h"
 
 namespace tessaril {
 
@@ -23,23 +23,13 @@ namespace {
 
 // What the name box shows of six name bytes: the decoded text up to its first code 0,
 // which is what the game's blank 0xFF decodes to.
-QString nameText(const std::array<std::uint8_t, 6>& name)
+QString nameText(const std::array<std::uint8_t, layout::record::NameLength>& name)
 {
     std::string text = DecodeGameText(std::vector<std::uint8_t>(name.begin(), name.end()));
     const auto end = text.find('\0');
     if (end != std::string::npos)
         text.resize(end);
     return FromCodePage(text);
-}
-
-std::uint8_t chosenId(const catalogues::Catalogue& catalogue, const ClickCombo& box)
-{
-    return static_cast<std::uint8_t>(catalogues::IdOfEntry(catalogue, box.currentText()));
-}
-
-void showId(ClickCombo& box, const catalogues::Catalogue& catalogue, int id)
-{
-    box.setListIndex(catalogues::PositionForId(catalogue, id));
 }
 
 }  // namespace
@@ -54,7 +44,7 @@ struct CharacterPage::Controls {
     LimitedLineEdit* txtMPL;
     LimitedLineEdit* txtMPR;
     LimitedLineEdit* txtExp;
-    std::array<ClickCombo*, 4> cboSkill;
+    std::array<ClickCombo*, layout::record::CommandCount> cboSkill;
     QCheckBox* chkFloat;
     QCheckBox* Check1;
     LimitedLineEdit* txtVigor;
@@ -81,7 +71,7 @@ CharacterPage::CharacterPage(QWidget* window) : QObject(window), m_controls(std:
     c.txtMPL = NeedControl<LimitedLineEdit>(window, QStringLiteral("txtMPL"));
     c.txtMPR = NeedControl<LimitedLineEdit>(window, QStringLiteral("txtMPR"));
     c.txtExp = NeedControl<LimitedLineEdit>(window, QStringLiteral("txtExp"));
-    c.cboSkill = NeedControlArray<ClickCombo, 4>(window, "cboSkill");
+    c.cboSkill = NeedControlArray<ClickCombo, layout::record::CommandCount>(window, "cboSkill");
     c.chkFloat = NeedControl<QCheckBox>(window, QStringLiteral("chkFloat"));
     c.Check1 = NeedControl<QCheckBox>(window, QStringLiteral("Check1"));
     c.txtVigor = NeedControl<LimitedLineEdit>(window, QStringLiteral("txtVigor"));
@@ -117,8 +107,8 @@ CharacterPage::CharacterPage(QWidget* window) : QObject(window), m_controls(std:
         connect(box, &ClickCombo::click, this, handler);
     };
     click(c.cboFace, &CharacterPage::cboFace_Click);
-    for (int i = 0; i < 4; ++i)
-        connect(c.cboSkill[i], &ClickCombo::click, this, [this, i] { cboSkill_Click(i); });
+    for (std::size_t i = 0; i < c.cboSkill.size(); ++i)
+        connect(c.cboSkill[i], &ClickCombo::click, this, [this, i] { cboSkill_Click(static_cast<int>(i)); });
     click(c.cboLHand, &CharacterPage::cboLHand_Click);
     click(c.cboRHand, &CharacterPage::cboRHand_Click);
     click(c.cboHelmet, &CharacterPage::cboHelmet_Click);
@@ -143,7 +133,7 @@ void CharacterPage::showLoaded(const CharacterSlots& records)
 
 void CharacterPage::storeWorking()
 {
-    if (m_state.SelectedCharacter >= 1 && m_state.SelectedCharacter <= 16)
+    if (m_state.SelectedCharacter >= 1 && m_state.SelectedCharacter <= layout::SlotCount)
         m_state.slot(m_state.SelectedCharacter) = m_state.Working;
 }
 
@@ -167,25 +157,25 @@ void CharacterPage::tbsOptions_Click()
     Controls& c = *m_controls;
     c.txtName->setText(nameText(shown.Name));
     c.txtLevel->setText(FromUtf8(ByteToText(shown.Level)));
-    showId(*c.cboFace, catalogues::Portraits(), shown.Face);
+    c.cboFace->showId(shown.Face);
     c.txtHPL->setText(FromUtf8(WordToText(shown.HPL)));
     c.txtHPR->setText(FromUtf8(WordToText(shown.HPR)));
     c.txtMPL->setText(FromUtf8(WordToText(shown.MPL)));
     c.txtMPR->setText(FromUtf8(WordToText(shown.MPR)));
     c.txtExp->setText(FromUtf8(Value24ToText(JoinValue24(WordToUnsigned(shown.ExpLow), shown.ExpHigh))));
-    for (std::size_t i = 0; i < 4; ++i)
-        showId(*c.cboSkill[i], catalogues::Commands(), shown.Commands[i]);
+    for (std::size_t i = 0; i < c.cboSkill.size(); ++i)
+        c.cboSkill[i]->showId(shown.Commands[i]);
     c.chkFloat->setChecked(shown.StatusB == 255);
     c.txtVigor->setText(FromUtf8(ByteToText(shown.Vigor)));
     c.txtSpeed->setText(FromUtf8(ByteToText(shown.Speed)));
     c.txtStamina->setText(FromUtf8(ByteToText(shown.Stamina)));
     c.txtMPower->setText(FromUtf8(ByteToText(shown.MPower)));
-    showId(*c.cboLHand, catalogues::Weapons(), shown.LHand);
-    showId(*c.cboRHand, catalogues::Weapons(), shown.RHand);
-    showId(*c.cboHelmet, catalogues::Helmets(), shown.Helmet);
-    showId(*c.cboArmor, catalogues::Armors(), shown.Armor);
-    showId(*c.cboRelic_1, catalogues::Relics(), shown.Relic1);
-    showId(*c.cboRelic_2, catalogues::Relics(), shown.Relic2);
+    c.cboLHand->showId(shown.LHand);
+    c.cboRHand->showId(shown.RHand);
+    c.cboHelmet->showId(shown.Helmet);
+    c.cboArmor->showId(shown.Armor);
+    c.cboRelic_1->showId(shown.Relic1);
+    c.cboRelic_2->showId(shown.Relic2);
 
     m_state.Working = shown;
     m_state.JustLoaded = false;
@@ -230,9 +220,9 @@ void CharacterPage::txtMPR_Change()
 
 void CharacterPage::txtExp_Change()
 {
-    const std::uint32_t experience = TextToValue24Clamped(Utf8(m_controls->txtExp->text()));
-    m_state.Working.ExpHigh = static_cast<std::uint8_t>(experience >> 16);
-    m_state.Working.ExpLow = static_cast<std::int16_t>(static_cast<std::uint16_t>(experience & 0xFFFFu));
+    const Value24Parts experience = SplitValue24(TextToValue24Clamped(Utf8(m_controls->txtExp->text())));
+    m_state.Working.ExpLow = experience.word;
+    m_state.Working.ExpHigh = experience.high;
 }
 
 namespace {
@@ -269,44 +259,44 @@ void CharacterPage::txtMPower_Change()
 
 void CharacterPage::cboFace_Click()
 {
-    m_state.Working.Face = chosenId(catalogues::Portraits(), *m_controls->cboFace);
+    m_state.Working.Face = m_controls->cboFace->id();
 }
 
 void CharacterPage::cboSkill_Click(int /*index*/)
 {
     // A pick in any command box rewrites all four commands from what the boxes show.
-    for (std::size_t i = 0; i < 4; ++i)
-        m_state.Working.Commands[i] = chosenId(catalogues::Commands(), *m_controls->cboSkill[i]);
+    for (std::size_t i = 0; i < m_controls->cboSkill.size(); ++i)
+        m_state.Working.Commands[i] = m_controls->cboSkill[i]->id();
 }
 
 void CharacterPage::cboLHand_Click()
 {
-    m_state.Working.LHand = chosenId(catalogues::Weapons(), *m_controls->cboLHand);
+    m_state.Working.LHand = m_controls->cboLHand->id();
 }
 
 void CharacterPage::cboRHand_Click()
 {
-    m_state.Working.RHand = chosenId(catalogues::Weapons(), *m_controls->cboRHand);
+    m_state.Working.RHand = m_controls->cboRHand->id();
 }
 
 void CharacterPage::cboHelmet_Click()
 {
-    m_state.Working.Helmet = chosenId(catalogues::Helmets(), *m_controls->cboHelmet);
+    m_state.Working.Helmet = m_controls->cboHelmet->id();
 }
 
 void CharacterPage::cboArmor_Click()
 {
-    m_state.Working.Armor = chosenId(catalogues::Armors(), *m_controls->cboArmor);
+    m_state.Working.Armor = m_controls->cboArmor->id();
 }
 
 void CharacterPage::cboRelic_1_Click()
 {
-    m_state.Working.Relic1 = chosenId(catalogues::Relics(), *m_controls->cboRelic_1);
+    m_state.Working.Relic1 = m_controls->cboRelic_1->id();
 }
 
 void CharacterPage::cboRelic_2_Click()
 {
-    m_state.Working.Relic2 = chosenId(catalogues::Relics(), *m_controls->cboRelic_2);
+    m_state.Working.Relic2 = m_controls->cboRelic_2->id();
 }
 
 void CharacterPage::Check1_Click()

@@ -8,12 +8,13 @@
 #include <array>
 #include <span>
 
-#include "shell/twips.h"
-#include "shell/widgets/click_combo.h"
-#include "shell/widgets/field_text.h"
-#include "shell/widgets/find_control.h"
-#include "shell/widgets/limited_line_edit.h"
-#include "shell/widgets/tab_strip.h"
+#include "document/layout.h"
+#include "widgets/twips.h"
+#include "widgets/click_combo.h"
+#include "widgets/field_text.h"
+#include "widgets/find_control.h"
+#include "widgets/limited_line_edit.h"
+#include "widgets/tab_strip.h"
 
 namespace tessaril {
 
@@ -65,10 +66,10 @@ struct PartyPages::Controls {
           txtHours(NeedControl<LimitedLineEdit>(w, "txtHours")),
           txtMinutes(NeedControl<LimitedLineEdit>(w, "txtMinutes")),
           txtSeconds(NeedControl<LimitedLineEdit>(w, "txtSeconds")),
-          txtBHP(NeedControlArray<LimitedLineEdit, 4>(w, "txtBHP")),
-          txtBMP(NeedControlArray<LimitedLineEdit, 4>(w, "txtBMP")),
-          txtBTime(NeedControlArray<LimitedLineEdit, 4>(w, "txtBTime")),
-          txtEHP(NeedControlArray<LimitedLineEdit, 6>(w, "txtEHP")),
+          txtBHP(NeedControlArray<LimitedLineEdit, layout::BattleHP.count>(w, "txtBHP")),
+          txtBMP(NeedControlArray<LimitedLineEdit, layout::BattleMP.count>(w, "txtBMP")),
+          txtBTime(NeedControlArray<LimitedLineEdit, layout::BattleTimer.count>(w, "txtBTime")),
+          txtEHP(NeedControlArray<LimitedLineEdit, layout::EnemyHP.count>(w, "txtEHP")),
           txtMorph(NeedControl<LimitedLineEdit>(w, "txtMorph")),
           txtCoarl(NeedControl<LimitedLineEdit>(w, "txtCoarl")),
           cboLocke(NeedControl<ClickCombo>(w, "cboLocke")),
@@ -79,7 +80,7 @@ struct PartyPages::Controls {
           chkRages(NeedControl<QCheckBox>(w, "chkRages")),
           chkLores(NeedControl<QCheckBox>(w, "chkLores")),
           chkSwdTechs(NeedControl<QCheckBox>(w, "chkSwdTechs")),
-          chkSpells(NeedControlArray<QCheckBox, 12>(w, "chkSpells")),
+          chkSpells(NeedControlArray<QCheckBox, layout::SpellTable.count>(w, "chkSpells")),
           chkSItems(NeedControl<QCheckBox>(w, "chkSItems"))
     {
     }
@@ -99,10 +100,10 @@ struct PartyPages::Controls {
     LimitedLineEdit* txtHours;
     LimitedLineEdit* txtMinutes;
     LimitedLineEdit* txtSeconds;
-    std::array<LimitedLineEdit*, 4> txtBHP;
-    std::array<LimitedLineEdit*, 4> txtBMP;
-    std::array<LimitedLineEdit*, 4> txtBTime;
-    std::array<LimitedLineEdit*, 6> txtEHP;
+    std::array<LimitedLineEdit*, layout::BattleHP.count> txtBHP;
+    std::array<LimitedLineEdit*, layout::BattleMP.count> txtBMP;
+    std::array<LimitedLineEdit*, layout::BattleTimer.count> txtBTime;
+    std::array<LimitedLineEdit*, layout::EnemyHP.count> txtEHP;
     LimitedLineEdit* txtMorph;
     LimitedLineEdit* txtCoarl;
     ClickCombo* cboLocke;
@@ -114,7 +115,7 @@ struct PartyPages::Controls {
     QCheckBox* chkRages;
     QCheckBox* chkLores;
     QCheckBox* chkSwdTechs;
-    std::array<QCheckBox*, 12> chkSpells;
+    std::array<QCheckBox*, layout::SpellTable.count> chkSpells;
     QCheckBox* chkSItems;
 
     // Row 6 has no place for the pointer: it goes above the page, keeping its Left.

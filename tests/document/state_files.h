@@ -7,31 +7,17 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "document/save_state.h"
+#include "fixture/byte_files.h"
 #include "fixture/save_state_fixture.h"
 
 namespace tessaril::testing {
 
-using Bytes = std::vector<std::uint8_t>;
 using ByteChanges = std::map<std::size_t, std::uint8_t>;  // offset -> new value
-
-inline Bytes readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void writeFile(const std::filesystem::path& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // Every offset where the two differ, with the value `after` holds there.
 inline ByteChanges changes(const Bytes& before, const Bytes& after)

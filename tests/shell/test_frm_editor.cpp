@@ -14,16 +14,24 @@
 #include <QScreen>
 #include <memory>
 
-#include "shell/catalogues.h"
+#include "document/catalogues.h"
 #include "shell/frm_about.h"
-#include "shell/frm_editor.h"
-#include "shell/widgets/click_combo.h"
-#include "shell/widgets/limited_line_edit.h"
-#include "shell/widgets/tab_strip.h"
+#include "harness/editor_window.h"
+#include "widgets/click_combo.h"
+#include "widgets/limited_line_edit.h"
+#include "widgets/tab_strip.h"
 
 using namespace tessaril;
 
 namespace {
+
+QStringList texts(std::span<const std::string_view> entries)
+{
+    QStringList list;
+    for (const std::string_view entry : entries)
+        list << QString::fromLatin1(entry.data(), static_cast<qsizetype>(entry.size()));
+    return list;
+}
 
 QRect fromTwips(int left, int top, int width, int height)
 {
@@ -122,66 +130,44 @@ private:
     template <class T = QWidget>
     T* control(const QString& name) const
     {
-        T* w = m_window->findChild<T*>(name);
-        if (!w)
-            qWarning("no control %s of the expected kind", qPrintable(name));
-        return w;
+        return m_w->control<T>(name);
     }
-    void showActive();
 
-    std::unique_ptr<frmEditor> m_window;
-    int m_opens = 0;
-    QStringList m_errors;
+    std::unique_ptr<testing::EditorWindow> m_w;
 };
 
 void FrmEditorTest::init()
 {
-    m_window = std::make_unique<frmEditor>();
-    m_opens = 0;
-    m_errors.clear();
-    Dialogs dialogs;
-    dialogs.openSaveState = [this](QWidget*) -> std::optional<QString> {
-        ++m_opens;
-        return std::nullopt;
-    };
-    dialogs.showError = [this](QWidget*, const QString&, const QString& text) { m_errors << text; };
-    m_window->setDialogs(dialogs);
+    m_w = std::make_unique<testing::EditorWindow>();
 }
 
 void FrmEditorTest::cleanup()
 {
-    m_window.reset();
-}
-
-void FrmEditorTest::showActive()
-{
-    m_window->show();
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_w.reset();
 }
 
 void FrmEditorTest::windowFrame()
 {
-    QCOMPARE(m_window->windowTitle(), QStringLiteral("Tessaril Save State Editor v1.0"));
-    QVERIFY(!m_window->windowIcon().isNull());
-    QCOMPARE(m_window->centralWidget()->size(), QSize(699, 425));
-    const int bar = m_window->menuBar()->sizeHint().height();
+    QCOMPARE(m_w->frm.windowTitle(), QStringLiteral("Tessaril Save State Editor v1.0"));
+    QVERIFY(!m_w->frm.windowIcon().isNull());
+    QCOMPARE(m_w->frm.centralWidget()->size(), QSize(699, 425));
+    const int bar = m_w->frm.menuBar()->sizeHint().height();
     QVERIFY(bar > 0);
-    QCOMPARE(m_window->minimumSize(), QSize(699, 425 + bar));
-    QCOMPARE(m_window->maximumSize(), QSize(699, 425 + bar));
-    QCOMPARE(m_window->font().family(), QStringLiteral("Arial"));
-    QCOMPARE(m_window->font().pixelSize(), 11);
+    QCOMPARE(m_w->frm.minimumSize(), QSize(699, 425 + bar));
+    QCOMPARE(m_w->frm.maximumSize(), QSize(699, 425 + bar));
+    QCOMPARE(m_w->frm.font().family(), QStringLiteral("Arial"));
+    QCOMPARE(m_w->frm.font().pixelSize(), 11);
 
-    showActive();
-    QCOMPARE(m_window->size(), QSize(699, 425 + bar));
-    QCOMPARE(m_window->centralWidget()->geometry(), QRect(0, bar, 699, 425));
-    const QPoint centre = m_window->screen()->availableGeometry().center();
-    QVERIFY2((m_window->frameGeometry().center() - centre).manhattanLength() <= 2, "centred on the screen");
+    QVERIFY(m_w->showActive());
+    QCOMPARE(m_w->frm.size(), QSize(699, 425 + bar));
+    QCOMPARE(m_w->frm.centralWidget()->geometry(), QRect(0, bar, 699, 425));
+    const QPoint centre = m_w->frm.screen()->availableGeometry().center();
+    QVERIFY2((m_w->frm.frameGeometry().center() - centre).manhattanLength() <= 2, "centred on the screen");
 }
 
 void FrmEditorTest::menus()
 {
-    QMenuBar* bar = m_window->menuBar();
+    QMenuBar* bar = m_w->frm.menuBar();
     QVERIFY(!bar->isNativeMenuBar());
     const QList<QAction*> top = bar->actions();
     QCOMPARE(top.size(), 2);
@@ -205,7 +191,7 @@ void FrmEditorTest::menus()
     QCOMPARE(file[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
 
     file[0]->trigger();
-    QCOMPARE(m_opens, 1);
+    QCOMPARE(m_w->opens, 1);
 }
 
 void FrmEditorTest::controls_data()
@@ -316,7 +302,7 @@ void FrmEditorTest::controls()
     QVERIFY2(w->inherits(kind.toLatin1()), w->metaObject()->className());
     QCOMPARE(w->parentWidget()->objectName(), parent);
     if (parent.isEmpty())
-        QCOMPARE(w->parentWidget(), m_window->centralWidget());
+        QCOMPARE(w->parentWidget(), m_w->frm.centralWidget());
     QCOMPARE(captionOf(w), caption);
     // Captions may grow to the right into free space when this desktop's font is wider.
     const bool mayGrow = qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w);
@@ -392,16 +378,16 @@ void FrmEditorTest::lists_data()
     using namespace catalogues;
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("entries");
-    QTest::newRow("face") << "cboFace" << Portraits().entries;
+    QTest::newRow("face") << "cboFace" << texts(Portraits.entries);
     for (int i = 0; i < 4; ++i)
-        QTest::addRow("skill %d", i + 1) << QString("cboSkill(%1)").arg(i) << Commands().entries;
-    QTest::newRow("left hand") << "cboLHand" << Weapons().entries;
-    QTest::newRow("right hand") << "cboRHand" << Weapons().entries;
-    QTest::newRow("helmet") << "cboHelmet" << Helmets().entries;
-    QTest::newRow("armor") << "cboArmor" << Armors().entries;
-    QTest::newRow("relic 1") << "cboRelic_1" << Relics().entries;
-    QTest::newRow("relic 2") << "cboRelic_2" << Relics().entries;
-    QTest::newRow("clothes") << "cboLocke" << Clothes().entries;
+        QTest::addRow("skill %d", i + 1) << QString("cboSkill(%1)").arg(i) << texts(Commands.entries);
+    QTest::newRow("left hand") << "cboLHand" << texts(Weapons.entries);
+    QTest::newRow("right hand") << "cboRHand" << texts(Weapons.entries);
+    QTest::newRow("helmet") << "cboHelmet" << texts(Helmets.entries);
+    QTest::newRow("armor") << "cboArmor" << texts(Armors.entries);
+    QTest::newRow("relic 1") << "cboRelic_1" << texts(Relics.entries);
+    QTest::newRow("relic 2") << "cboRelic_2" << texts(Relics.entries);
+    QTest::newRow("clothes") << "cboLocke" << texts(Clothes.entries);
 }
 
 void FrmEditorTest::lists()
@@ -425,7 +411,7 @@ void FrmEditorTest::strips()
         QStringList captions;
     };
     const Expected strips[] = {
-        {"tbsOptions", catalogues::CharacterNames()},
+        {"tbsOptions", texts(catalogues::CharacterNames)},
         {"tbsOptions1", {"Airship", "Misc.", "Items", "Spells"}},
         {"tbsOptions2", {"Battle C", "Battle E", "Other"}},
     };
@@ -438,7 +424,7 @@ void FrmEditorTest::strips()
         QCOMPARE(strip->selectedIndex(), 1);
     }
     // The character tabs fill the band above the character page and never cover it.
-    showActive();
+    QVERIFY(m_w->showActive());
     auto* characters = control<TabStrip>("tbsOptions");
     const int pageTop = control("picOptions")->y() - characters->y();
     for (int k = 1; k <= 16; ++k)
@@ -447,12 +433,12 @@ void FrmEditorTest::strips()
 
 void FrmEditorTest::initialState()
 {
-    for (auto* box : m_window->findChildren<LimitedLineEdit*>())
+    for (auto* box : m_w->frm.findChildren<LimitedLineEdit*>())
         QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName()));
-    for (auto* box : m_window->findChildren<QCheckBox*>())
+    for (auto* box : m_w->frm.findChildren<QCheckBox*>())
         QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
     QStringList selected;
-    for (auto* option : m_window->findChildren<QRadioButton*>()) {
+    for (auto* option : m_w->frm.findChildren<QRadioButton*>()) {
         QVERIFY(option->autoExclusive());
         if (option->isChecked())
             selected << option->objectName();
@@ -468,11 +454,11 @@ void FrmEditorTest::initialState()
     QCOMPARE(help->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
     // Every control is created enabled and visible, whichever page lies in front.
-    for (QWidget* w : m_window->centralWidget()->findChildren<QWidget*>()) {
+    for (QWidget* w : m_w->frm.centralWidget()->findChildren<QWidget*>()) {
         if (w->objectName().isEmpty() || w->objectName().startsWith("qt_"))
             continue;  // a control's own inner parts
         QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
-        QVERIFY2(w->isVisibleTo(m_window.get()), qPrintable(w->objectName()));
+        QVERIFY2(w->isVisibleTo(&m_w->frm), qPrintable(w->objectName()));
     }
 
     // The two option groups are independent: each keeps its own choice.
@@ -486,7 +472,7 @@ void FrmEditorTest::initialState()
 
 void FrmEditorTest::firstPagesLieInFront()
 {
-    QWidget* client = m_window->centralWidget();
+    QWidget* client = m_w->frm.centralWidget();
     const QStringList creationOrder{"picOptions2(0)", "picOptions1(0)", "picOptions", "tbsOptions",
                                     "picOptions1(1)", "picOptions1(2)", "picOptions1(3)",
                                     "tbsOptions1", "picOptions2(1)", "picOptions2(2)", "tbsOptions2"};
@@ -506,7 +492,7 @@ void FrmEditorTest::firstPagesLieInFront()
 
 void FrmEditorTest::captionsFitAndControlsDoNotOverlap()
 {
-    showActive();
+    QVERIFY(m_w->showActive());
     const QStringList containers{"picOptions", "Frame1", "Frame2", "picOptions1(2)", "Frame3",
                                  "Frame4", "Frame5", "Frame6"};
     for (const QString& name : containers) {
@@ -559,7 +545,7 @@ void FrmEditorTest::focusOrder()
             stops << name;
         previous = w;
     }
-    showActive();
+    QVERIFY(m_w->showActive());
     control(stops.first())->setFocus(Qt::TabFocusReason);
     QStringList visited{QApplication::focusWidget()->objectName()};
     for (int i = 1; i < stops.size(); ++i) {
@@ -608,17 +594,17 @@ void FrmEditorTest::ctrlOReachesLoadFromAnyControl_data()
 void FrmEditorTest::ctrlOReachesLoadFromAnyControl()
 {
     QFETCH(QString, focused);
-    showActive();
+    QVERIFY(m_w->showActive());
     QWidget* w = control(focused);
     w->setFocus(Qt::OtherFocusReason);
     QCOMPARE(QApplication::focusWidget(), w);
     QTest::keyClick(w, Qt::Key_O, Qt::ControlModifier);
-    QCOMPARE(m_opens, 1);
+    QCOMPARE(m_w->opens, 1);
 }
 
 void FrmEditorTest::aboutIsModalAndFreshEachTime()
 {
-    showActive();
+    QVERIFY(m_w->showActive());
     struct Seen {
         QPointer<QDialog> about;
         bool modal = false;
@@ -651,18 +637,18 @@ void FrmEditorTest::aboutIsModalAndFreshEachTime()
             }
             // The main window takes no command while About is open.
             QTest::keyClick(control("txtName"), Qt::Key_O, Qt::ControlModifier);
-            seen.opensDuringAbout = m_opens;
+            seen.opensDuringAbout = m_w->opens;
             about->close();
         }
     };
 
     Seen first;
     QTimer::singleShot(0, this, [&] { inspectAndClose(first, true); });
-    m_window->mnuFileAbout_Click();
+    m_w->frm.mnuFileAbout_Click();
     QVERIFY2(!first.title.isEmpty(), "an About window was shown modally");
     QVERIFY(first.modal);
     QCOMPARE(first.title, QStringLiteral("About Tessaril Editor"));
-    QCOMPARE(first.owner, m_window.get());
+    QCOMPARE(first.owner, &m_w->frm);
     QCOMPARE(first.size, QSize(5160 / 15, 4755 / 15));
     QCOMPARE(first.titleText, QStringLiteral("Tessaril Editor"));
     QVERIFY(first.credits);
@@ -672,7 +658,7 @@ void FrmEditorTest::aboutIsModalAndFreshEachTime()
 
     Seen second;
     QTimer::singleShot(0, this, [&] { inspectAndClose(second, false); });
-    m_window->mnuFileAbout_Click();
+    m_w->frm.mnuFileAbout_Click();
     QVERIFY(second.modal);
     QVERIFY2(!second.selectionAtStart, "the second About starts afresh");
     QVERIFY(second.about.isNull());
@@ -680,7 +666,7 @@ void FrmEditorTest::aboutIsModalAndFreshEachTime()
 
 void FrmEditorTest::exitClosesWithoutQuestions()
 {
-    showActive();
+    QVERIFY(m_w->showActive());
     control("txtMoney")->setFocus();
     QTest::keyClicks(control("txtMoney"), "123");
     // Alt+F opens File, E chooses Exit: the window closes with the edit unsaved, asking nothing.
@@ -689,9 +675,9 @@ void FrmEditorTest::exitClosesWithoutQuestions()
     QVERIFY(menu);
     QCOMPARE(menu->objectName(), QStringLiteral("mnuFile"));
     QTest::keyClick(menu, Qt::Key_E);
-    QVERIFY(!m_window->isVisible());
+    QVERIFY(!m_w->frm.isVisible());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
-    QVERIFY(m_errors.isEmpty());
+    QVERIFY(m_w->errors.isEmpty());
 }
 
 QTEST_MAIN(FrmEditorTest)

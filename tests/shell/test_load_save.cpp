@@ -3,20 +3,18 @@
 
 #include <QCheckBox>
 #include <QFile>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "document/layout.h"
-#include "fixture/save_state_fixture.h"
+#include "harness/editor_window.h"
 #include "pages/character/character_page.h"
-#include "shell/frm_editor.h"
-#include "shell/widgets/click_combo.h"
-#include "shell/widgets/limited_line_edit.h"
+#include "widgets/click_combo.h"
+#include "widgets/limited_line_edit.h"
 
 using namespace tessaril;
-using Bytes = std::vector<std::uint8_t>;
+using testing::Bytes;
 
 namespace {
 
@@ -85,87 +83,47 @@ private slots:
     void ctrlSReachesSaveFromAnyControl();
 
 private:
-    QString path(const QString& name) const { return m_dir->filePath(name); }
-    static void write(const QString& file, const Bytes& bytes);
-    static Bytes read(const QString& file);
-    LimitedLineEdit* box(const QString& name) const { return m_window->findChild<LimitedLineEdit*>(name); }
-    void load(const QString& file);
+    LimitedLineEdit* box(const QString& name) const { return m_w->control<LimitedLineEdit>(name); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<frmEditor> m_window;
-    std::optional<QString> m_chosen;  // what the open dialog answers
-    QStringList m_errors;
-    QString m_state;                  // the loaded state file
+    std::unique_ptr<testing::EditorWindow> m_w;
 };
-
-void LoadSaveTest::write(const QString& file, const Bytes& bytes)
-{
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())), qint64(bytes.size()));
-}
-
-Bytes LoadSaveTest::read(const QString& file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray data = f.readAll();
-    return Bytes(data.begin(), data.end());
-}
 
 void LoadSaveTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_state = path("party.zst");
-    write(m_state, stateBytes());
-
-    m_window = std::make_unique<frmEditor>();
-    m_errors.clear();
-    Dialogs dialogs;
-    dialogs.openSaveState = [this](QWidget*) { return m_chosen; };
-    dialogs.showError = [this](QWidget*, const QString&, const QString& text) { m_errors << text; };
-    m_window->setDialogs(dialogs);
+    m_w = std::make_unique<testing::EditorWindow>(stateBytes(), QStringLiteral("party.zst"));
+    QVERIFY(m_w->ready());
 }
 
 void LoadSaveTest::cleanup()
 {
-    m_window.reset();
-    if (m_dir)
-        QFile::setPermissions(m_state, QFile::ReadOwner | QFile::WriteOwner);
-    m_dir.reset();
-}
-
-void LoadSaveTest::load(const QString& file)
-{
-    m_chosen = file;
-    m_window->mnuFileLoad_Click();
+    if (m_w)
+        QFile::setPermissions(m_w->path, QFile::ReadOwner | QFile::WriteOwner);
+    m_w.reset();
 }
 
 void LoadSaveTest::loadShowsTheFileAndSaveKeepsEveryOtherByte()
 {
-    load(m_state);
-    QCOMPARE(m_errors, QStringList());
-    QCOMPARE(m_window->fileName(), m_state);
+    m_w->load();
+    QCOMPARE(m_w->errors, QStringList());
+    QCOMPARE(m_w->frm.fileName(), m_w->path);
     QCOMPARE(box("txtMoney")->text(), QStringLiteral("131071"));
     QCOMPARE(box("txtBHP(0)")->text(), QStringLiteral("-1"));
     QCOMPARE(box("txtMinutes")->text(), QStringLiteral("59"));
     QCOMPARE(box("txtSeconds")->text(), QStringLiteral("30"));
-    QCOMPARE(m_window->findChild<ClickCombo*>("cboLocke")->currentText(), QStringLiteral("40-Soldier"));
+    QCOMPARE(m_w->frm.findChild<ClickCombo*>("cboLocke")->currentText(), QStringLiteral("40-Soldier"));
     QCOMPARE(box("txtLevel")->text(), QStringLiteral("42"));
     QCOMPARE(box("txtHPL")->text(), QStringLiteral("999"));
-    QCOMPARE(m_window->characterPage().state().SelectedCharacter, 1);
+    QCOMPARE(m_w->frm.characterPage().state().SelectedCharacter, 1);
 
-    m_window->mnuFileSave_Click();
-    QCOMPARE(m_errors, QStringList());
-    const QString difference = firstDifference(read(m_state), savedWithoutEdit(stateBytes()));
+    m_w->save();
+    QCOMPARE(m_w->errors, QStringList());
+    const QString difference = firstDifference(testing::readFile(testing::nativePath(m_w->path)), savedWithoutEdit(stateBytes()));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(box("txtMinutes")->text(), QStringLiteral("59"));
 
     // A second save with no edit writes the same bytes again.
-    m_window->mnuFileSave_Click();
-    QVERIFY(firstDifference(read(m_state), savedWithoutEdit(stateBytes())).isEmpty());
+    m_w->save();
+    QVERIFY(firstDifference(testing::readFile(testing::nativePath(m_w->path)), savedWithoutEdit(stateBytes())).isEmpty());
 }
 
 void LoadSaveTest::saveWritesTheEditedField_data()
@@ -196,15 +154,15 @@ void LoadSaveTest::saveWritesTheEditedField()
     QFETCH(int, offset);
     QFETCH(QByteArray, written);
 
-    load(m_state);
-    if (auto* list = m_window->findChild<ClickCombo*>(field)) {
+    m_w->load();
+    if (auto* list = m_w->frm.findChild<ClickCombo*>(field)) {
         list->setListIndex(list->findText(text));
     } else {
         QVERIFY(box(field));
         box(field)->setText(text);
     }
-    m_window->mnuFileSave_Click();
-    QCOMPARE(m_errors, QStringList());
+    m_w->save();
+    QCOMPARE(m_w->errors, QStringList());
 
     Bytes expected = savedWithoutEdit(stateBytes());
     for (int i = 0; i < written.size(); ++i)
@@ -212,10 +170,10 @@ void LoadSaveTest::saveWritesTheEditedField()
     if (field == "txtBHP(2)")  // the second copy follows the first
         for (int i = 0; i < written.size(); ++i)
             expected[layout::BattleHPCopy.at(2) + std::size_t(i)] = static_cast<std::uint8_t>(written[i]);
-    const QString difference = firstDifference(read(m_state), expected);
+    const QString difference = firstDifference(testing::readFile(testing::nativePath(m_w->path)), expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
-    const auto* list = m_window->findChild<ClickCombo*>(field);
+    const auto* list = m_w->frm.findChild<ClickCombo*>(field);
     QCOMPARE(list ? list->currentText() : box(field)->text(), shownAfterSave);
 }
 
@@ -232,29 +190,29 @@ void LoadSaveTest::loadFailureChangesNothing()
 {
     QFETCH(QString, file);
     QFETCH(QByteArray, content);
-    const QString bad = path(file);
+    const QString bad = m_w->filePath(file);
     if (content == "/")
         QVERIFY(QDir().mkdir(bad));
     else if (!content.isEmpty())
-        write(bad, Bytes(content.begin(), content.end()));
+        QVERIFY(testing::writeFile(testing::nativePath(bad), Bytes(content.begin(), content.end())));
 
-    load(m_state);
+    m_w->load();
     box("txtMoney")->setText("77");
     box("txtLevel")->setText("9");
-    const EditorState before = m_window->characterPage().state();
+    const EditorState before = m_w->frm.characterPage().state();
 
-    load(bad);
-    QCOMPARE(m_errors.size(), 1);
-    QVERIFY2(m_errors[0].contains(file), qPrintable(m_errors[0]));
-    QCOMPARE(m_window->fileName(), m_state);
+    m_w->load(bad);
+    QCOMPARE(m_w->errors.size(), 1);
+    QVERIFY2(m_w->errors[0].contains(file), qPrintable(m_w->errors[0]));
+    QCOMPARE(m_w->frm.fileName(), m_w->path);
     QCOMPARE(box("txtMoney")->text(), QStringLiteral("77"));
     QCOMPARE(box("txtLevel")->text(), QStringLiteral("9"));
     QCOMPARE(box("txtBHP(0)")->text(), QStringLiteral("-1"));
-    const EditorState& after = m_window->characterPage().state();
+    const EditorState& after = m_w->frm.characterPage().state();
     QVERIFY(after.Slots == before.Slots);
     QVERIFY(after.Working == before.Working);
     QCOMPARE(after.SelectedCharacter, before.SelectedCharacter);
-    QVERIFY(firstDifference(read(m_state), stateBytes()).isEmpty());
+    QVERIFY(firstDifference(testing::readFile(testing::nativePath(m_w->path)), stateBytes()).isEmpty());
 }
 
 void LoadSaveTest::saveFailureKeepsFileAndWindow_data()
@@ -278,52 +236,51 @@ void LoadSaveTest::saveFailureKeepsFileAndWindow()
     QFETCH(QString, trouble);
     QFETCH(QString, named);
 
-    load(m_state);
+    m_w->load();
     box(field)->setText(text);
     box("txtLevel")->setText("9");
     if (trouble == "read-only")
-        QVERIFY(QFile::setPermissions(m_state, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(m_w->path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     if (trouble == "removed")
-        QVERIFY(QFile::remove(m_state));
-    const Bytes before = read(m_state);
+        QVERIFY(QFile::remove(m_w->path));
+    const Bytes before = testing::readFile(testing::nativePath(m_w->path));
 
-    m_window->mnuFileSave_Click();
-    QCOMPARE(m_errors.size(), 1);
-    QVERIFY2(m_errors[0].contains(named, Qt::CaseInsensitive), qPrintable(m_errors[0]));
-    QVERIFY(firstDifference(read(m_state), before).isEmpty());
-    QCOMPARE(QFile::exists(m_state), trouble != "removed");
+    m_w->save();
+    QCOMPARE(m_w->errors.size(), 1);
+    QVERIFY2(m_w->errors[0].contains(named, Qt::CaseInsensitive), qPrintable(m_w->errors[0]));
+    QVERIFY(firstDifference(testing::readFile(testing::nativePath(m_w->path)), before).isEmpty());
+    QCOMPARE(QFile::exists(m_w->path), trouble != "removed");
     QCOMPARE(box(field)->text(), text);
     QCOMPARE(box("txtLevel")->text(), QStringLiteral("9"));
-    QCOMPARE(m_window->fileName(), m_state);
+    QCOMPARE(m_w->frm.fileName(), m_w->path);
 }
 
 void LoadSaveTest::cancelledLoadChangesNothing()
 {
-    load(m_state);
+    m_w->load();
     box("txtMoney")->setText("5");
     box("txtLevel")->setText("7");
-    const EditorState before = m_window->characterPage().state();
+    const EditorState before = m_w->frm.characterPage().state();
 
-    m_chosen.reset();
-    m_window->mnuFileLoad_Click();
-    QCOMPARE(m_errors, QStringList());
-    QCOMPARE(m_window->fileName(), m_state);
+    m_w->cancelLoad();
+    QCOMPARE(m_w->errors, QStringList());
+    QCOMPARE(m_w->frm.fileName(), m_w->path);
     QCOMPARE(box("txtMoney")->text(), QStringLiteral("5"));
     QCOMPARE(box("txtLevel")->text(), QStringLiteral("7"));
-    QVERIFY(m_window->characterPage().state().Working == before.Working);
-    QVERIFY(m_window->characterPage().state().Slots == before.Slots);
-    QVERIFY(firstDifference(read(m_state), stateBytes()).isEmpty());
+    QVERIFY(m_w->frm.characterPage().state().Working == before.Working);
+    QVERIFY(m_w->frm.characterPage().state().Slots == before.Slots);
+    QVERIFY(firstDifference(testing::readFile(testing::nativePath(m_w->path)), stateBytes()).isEmpty());
 }
 
 void LoadSaveTest::saveBeforeAnyLoadWritesNothing()
 {
     box("txtMoney")->setText("5");
-    const QDateTime modified = QFileInfo(m_state).lastModified();
-    m_window->mnuFileSave_Click();
-    QCOMPARE(m_errors, QStringList());
-    QVERIFY(m_window->fileName().isEmpty());
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"party.zst"});
-    QCOMPARE(QFileInfo(m_state).lastModified(), modified);
+    const QDateTime modified = QFileInfo(m_w->path).lastModified();
+    m_w->save();
+    QCOMPARE(m_w->errors, QStringList());
+    QVERIFY(m_w->frm.fileName().isEmpty());
+    QCOMPARE(QFileInfo(m_w->path).dir().entryList(QDir::Files | QDir::Hidden), QStringList{"party.zst"});
+    QCOMPARE(QFileInfo(m_w->path).lastModified(), modified);
 }
 
 void LoadSaveTest::ctrlSReachesSaveFromAnyControl_data()
@@ -336,19 +293,17 @@ void LoadSaveTest::ctrlSReachesSaveFromAnyControl_data()
 void LoadSaveTest::ctrlSReachesSaveFromAnyControl()
 {
     QFETCH(QString, focused);
-    load(m_state);
-    write(m_state, stateBytes());  // the save will show in the second battle HP copy
+    m_w->load();
+    QVERIFY(testing::writeFile(testing::nativePath(m_w->path), stateBytes()));  // the save will show in the second battle HP copy
 
-    m_window->show();
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    auto* w = m_window->findChild<QWidget*>(focused);
+    QVERIFY(m_w->showActive());
+    auto* w = m_w->frm.findChild<QWidget*>(focused);
     QVERIFY(w);
     w->setFocus(Qt::OtherFocusReason);
     QCOMPARE(QApplication::focusWidget(), w);
     QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(m_errors, QStringList());
-    const QString difference = firstDifference(read(m_state), savedWithoutEdit(stateBytes()));
+    QCOMPARE(m_w->errors, QStringList());
+    const QString difference = firstDifference(testing::readFile(testing::nativePath(m_w->path)), savedWithoutEdit(stateBytes()));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 

@@ -2,20 +2,16 @@
 // makes of a record, what each edit stores, and what a save puts into the file.
 
 #include <QCheckBox>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
-#include <optional>
 #include <span>
 #include <vector>
 
-#include "fixture/save_state_fixture.h"
+#include "harness/editor_window.h"
 #include "pages/character/character_page.h"
-#include "shell/frm_editor.h"
-#include "shell/widgets/click_combo.h"
-#include "shell/widgets/limited_line_edit.h"
-#include "shell/widgets/tab_strip.h"
+#include "widgets/click_combo.h"
+#include "widgets/limited_line_edit.h"
+#include "widgets/tab_strip.h"
 
 using namespace tessaril;
 
@@ -110,83 +106,50 @@ char* toString(const CharacterSlots& records)
 
 namespace {
 
-// The real window with a generated save state in a temporary folder, and its dialogs
-// answered by the test.
-class Session {
+// A generated save state whose sixteen records are `records`.
+testing::Bytes stateWith(const CharacterSlots& records)
+{
+    testing::Bytes bytes = testing::MakeSaveStateBytes();
+    for (int k = 1; k <= 16; ++k) {
+        const QByteArray r = recordBytes(records[static_cast<std::size_t>(k - 1)]);
+        std::copy(r.begin(), r.end(), bytes.begin() + slotStart(k));
+    }
+    return bytes;
+}
+
+QByteArray asData(const testing::Bytes& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+// The test window over a state of the given records, with the character page at hand.
+class Session : public testing::EditorWindow {
 public:
     explicit Session(const CharacterSlots& records = sampleSlots())
+        : EditorWindow(stateWith(records)), m_original(asData(stateWith(records)))
     {
-        std::vector<std::uint8_t> bytes = tessaril::testing::MakeSaveStateBytes();
-        for (int k = 1; k <= 16; ++k) {
-            const QByteArray r = recordBytes(records[static_cast<std::size_t>(k - 1)]);
-            std::copy(r.begin(), r.end(), bytes.begin() + slotStart(k));
-        }
-        m_original = QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-        m_path = m_dir.filePath(QStringLiteral("party.zs1"));
-        QFile file(m_path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(m_original);
-
-        Dialogs dialogs;
-        dialogs.openSaveState = [this](QWidget*) { return m_answer; };
-        dialogs.showError = [this](QWidget*, const QString&, const QString& text) { m_errors << text; };
-        frm.setDialogs(dialogs);
-        frm.show();
-        frm.activateWindow();
     }
-
-    bool ready() const { return m_dir.isValid() && QFileInfo(m_path).size() == m_original.size(); }
-
-    void load()
-    {
-        m_answer = m_path;
-        frm.mnuFileLoad_Click();
-    }
-    void cancelLoad()
-    {
-        m_answer.reset();
-        frm.mnuFileLoad_Click();
-    }
-    void save() { frm.mnuFileSave_Click(); }
 
     QByteArray original() const { return m_original; }
-    QByteArray fileBytes() const
-    {
-        QFile file(m_path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    QStringList errors() const { return m_errors; }
+    QByteArray fileData() const { return asData(fileBytes()); }
 
     EditorState& state() { return frm.characterPage().state(); }
     const CharacterRecord& slot(int k) { return state().slot(k); }
 
-    template <typename T>
-    T* control(const QString& name) const
-    {
-        return frm.findChild<T*>(name);
-    }
     LimitedLineEdit* box(const QString& name) const { return control<LimitedLineEdit>(name); }
     ClickCombo* combo(const QString& name) const { return control<ClickCombo>(name); }
+    using EditorWindow::strip;
     TabStrip* strip() const { return control<TabStrip>(QStringLiteral("tbsOptions")); }
 
     // What the page's controls show, control by control.
     QMap<QString, QString> page() const;
 
-    // A user picking a tab with the mouse.
-    void clickTab(int index)
-    {
-        TabStrip* s = strip();
-        QTest::mouseClick(s, Qt::LeftButton, Qt::NoModifier, s->tabRect(index).center());
-    }
-
-    frmEditor frm;
+    // A user picking a character tab with the mouse.
+    using EditorWindow::clickTab;
+    void clickTab(int index) { clickTab(QStringLiteral("tbsOptions"), index); }
 
 private:
-    QTemporaryDir m_dir;
-    QString m_path;
     QByteArray m_original;
-    std::optional<QString> m_answer;
-    QStringList m_errors;
 };
 
 const QStringList PageControls = {
@@ -293,7 +256,7 @@ void TestCharacterPage::beforeAnyFileTabsChangeNothing()
 
     // The first load skips the store and shows the tab still selected.
     s.load();
-    QVERIFY(s.errors().isEmpty());
+    QVERIFY(s.errors.isEmpty());
     QCOMPARE(s.state().SelectedCharacter, 16);
     QCOMPARE(s.state().Working, sampleRecord(16));
     QCOMPARE(s.state().Slots, sampleSlots());
@@ -674,7 +637,7 @@ void TestCharacterPage::typedValuesReachTheFile()
     records[0].HPL = -1;
     Session s(records);
     s.load();
-    QVERIFY(s.errors().isEmpty());
+    QVERIFY(s.errors.isEmpty());
 
     s.clickTab(2);
     retype(s.box("txtLevel"), "45");
@@ -685,9 +648,9 @@ void TestCharacterPage::typedValuesReachTheFile()
     retype(s.box("txtExp"), "65536");
     pick(s.combo("cboRelic_2"), "255-Nothing");
     s.save();  // slot 3 is still shown: the save stores it
-    QVERIFY(s.errors().isEmpty());
+    QVERIFY(s.errors.isEmpty());
 
-    const QByteArray file = s.fileBytes();
+    const QByteArray file = s.fileData();
     const QByteArray before = s.original();
     QCOMPARE(file.size(), before.size());
     const auto at = [&file](int slot, int field) { return static_cast<std::uint8_t>(file[slotStart(slot) + field]); };

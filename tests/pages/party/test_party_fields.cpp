@@ -5,8 +5,8 @@
 #include <QTest>
 
 #include "document/layout.h"
-#include "pages/party/party_window.h"
-#include "shell/widgets/limited_line_edit.h"
+#include "harness/editor_window.h"
+#include "widgets/limited_line_edit.h"
 
 using namespace tessaril;
 using namespace tessaril::testing;
@@ -87,7 +87,7 @@ void TestPartyFields::typedTexts()
     QFETCH(QString, field);
     QFETCH(QString, keys);
     QFETCH(QString, shown);
-    PartyWindow w;
+    EditorWindow w;
     w.load();
     auto* box = w.control<LimitedLineEdit>(field);
     clearByKeyboard(box);
@@ -126,7 +126,7 @@ void TestPartyFields::loadedBytes()
     QFETCH(int, saved);
     auto bytes = MakeSaveStateBytes();
     bytes[offset] = static_cast<std::uint8_t>(byte);
-    PartyWindow w(bytes);
+    EditorWindow w(bytes);
     w.load();
     QCOMPARE(w.control<LimitedLineEdit>(field)->text(), shown);
     w.save();
@@ -161,7 +161,7 @@ void TestPartyFields::everyFieldToItsBytesAndBack()
     for (int i = 0; i < 6; ++i)
         values.push_back({QStringLiteral("txtEHP(%1)").arg(i), L::EnemyHP.at(i), 2, i == 5 ? -1 : 8000 + i});
 
-    PartyWindow w;
+    EditorWindow w;
     w.load();
     for (const FieldValue& v : values) {
         auto* box = w.control<LimitedLineEdit>(v.field);
@@ -183,7 +183,7 @@ void TestPartyFields::everyFieldToItsBytesAndBack()
     // The reload shows the same values; so does a fresh load of the file.
     for (const FieldValue& v : values)
         QCOMPARE(w.control<LimitedLineEdit>(v.field)->text(), QString::number(v.value));
-    PartyWindow again(bytes);
+    EditorWindow again(bytes);
     again.load();
     for (const FieldValue& v : values)
         QCOMPARE(again.control<LimitedLineEdit>(v.field)->text(), QString::number(v.value));
@@ -196,7 +196,7 @@ void TestPartyFields::clothesListKeptWhenTheByteHasNoEntry()
     auto unknown = MakeSaveStateBytes();
     unknown[L::LockeClothes] = 0x07;
 
-    PartyWindow w(unknown);
+    EditorWindow w(unknown);
     w.load();
     auto* cboLocke = w.control<QComboBox>("cboLocke");
     QCOMPARE(cboLocke->currentIndex(), -1);
@@ -204,14 +204,12 @@ void TestPartyFields::clothesListKeptWhenTheByteHasNoEntry()
     QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join('\n')));
     QCOMPARE(int(w.fileBytes()[L::LockeClothes]), 0x07);  // no entry shown: the byte is not written
 
-    const QString second = w.dir.filePath("soldier.zs2");
-    QVERIFY(WriteFileBytes(second, soldier));
-    w.openPath = second;
-    w.load();
+    const QString second = w.filePath("soldier.zs2");
+    QVERIFY(writeFile(nativePath(second), soldier));
+    w.load(second);
     QCOMPARE(cboLocke->currentText(), QStringLiteral("40-Soldier"));
 
     // A byte without an entry leaves the list as it is, and the save writes what it shows.
-    w.openPath = w.path;
     w.load();
     QCOMPARE(cboLocke->currentText(), QStringLiteral("40-Soldier"));
     w.save();
@@ -239,7 +237,7 @@ void TestPartyFields::textsThatDoNotFitAreRefused()
     QFETCH(QString, field);
     QFETCH(QString, keys);
     QFETCH(QString, named);
-    PartyWindow w;
+    EditorWindow w;
     w.load();
     const auto before = w.fileBytes();
     auto* box = w.control<LimitedLineEdit>(field);

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "document/layout.h"
-#include "pages/party/party_window.h"
+#include "harness/editor_window.h"
 
 using namespace tessaril;
 using namespace tessaril::testing;
@@ -52,23 +52,23 @@ void putItems(Writes& writes, std::size_t firstSlot, int firstId, int lastId)
 }
 
 // Shows the page of a control as the user does, by its tab.
-void showPage(PartyWindow& w, const QString& strip, int tab)
+void showPage(EditorWindow& w, const QString& strip, int tab)
 {
     w.clickTab(strip, tab);
 }
 
 // A mouse move over a control, as it reaches it from the window.
-void hover(PartyWindow& w, const QString& name)
+void hover(EditorWindow& w, const QString& name)
 {
     QWidget* control = w.control(name);
     QTest::mouseMove(control, control->rect().center());
 }
 
-using Choose = std::function<void(PartyWindow&)>;
+using Choose = std::function<void(EditorWindow&)>;
 
 Choose clickOn(const QString& strip, int tab, const QString& control)
 {
-    return [=](PartyWindow& w) {
+    return [=](EditorWindow& w) {
         showPage(w, strip, tab);
         w.clickButton(control);
     };
@@ -76,7 +76,7 @@ Choose clickOn(const QString& strip, int tab, const QString& control)
 
 Choose hoverOn(const QString& control)
 {
-    return [=](PartyWindow& w) {
+    return [=](EditorWindow& w) {
         showPage(w, "tbsOptions1", 3);
         hover(w, control);
     };
@@ -120,7 +120,7 @@ std::vector<GrantCase> grantCases()
     add("All Swd T.", clickOn("tbsOptions1", 2, "chkSwdTechs"),
         [](Writes& w) { w[L::SwdTechMask] = 255; });
     add("a greyed box is not ticked",
-        [](PartyWindow& w) {
+        [](EditorWindow& w) {
             auto* box = w.control<QCheckBox>("chkRages");
             box->setTristate(true);
             box->setCheckState(Qt::PartiallyChecked);
@@ -146,7 +146,7 @@ std::vector<GrantCase> grantCases()
         putItems(w, 0, 231, 254);
     });
     add("Clear out Item List", hoverOn("lblClearout"), [](Writes& w) { clearInventory(w); });
-    add("Don't change anything after a fill", [](PartyWindow& w) {
+    add("Don't change anything after a fill", [](EditorWindow& w) {
             hoverOn("lblItems(0)")(w);
             hover(w, "lblItems(5)");
         },
@@ -185,7 +185,7 @@ const L::Area GrantAreas[] = {
 // The file as a save with no grant leaves it.
 std::vector<std::uint8_t> savedWithoutGrants()
 {
-    PartyWindow w(fixture());
+    EditorWindow w(fixture());
     w.load();
     w.save();
     return w.fileBytes();
@@ -250,7 +250,7 @@ void TestPartyGrants::grantReachesExactlyItsBytes()
 {
     QFETCH(int, index);
     const GrantCase c = grantCases()[static_cast<std::size_t>(index)];
-    PartyWindow w(fixture());
+    EditorWindow w(fixture());
     w.load();
     c.choose(w);
     w.save();
@@ -264,7 +264,7 @@ void TestPartyGrants::grantReachesExactlyItsBytes()
 
 void TestPartyGrants::secondSaveAppliesTheGrantsAgain()
 {
-    PartyWindow w(fixture());
+    EditorWindow w(fixture());
     w.load();
     clickOn("tbsOptions1", 1, "optAirship(1)")(w);
     clickOn("tbsOptions1", 2, "chkLores")(w);
@@ -284,7 +284,7 @@ void TestPartyGrants::secondSaveAppliesTheGrantsAgain()
     reverted[L::CharacterSpot[0]] = 0x56;
     reverted[L::CharacterSpot[1]] = 0x78;
     QVERIFY(reverted != firstSave);
-    QVERIFY(WriteFileBytes(w.path, reverted));
+    QVERIFY(writeFile(nativePath(w.path), reverted));
 
     w.save();
     QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join('\n')));
@@ -299,7 +299,7 @@ void TestPartyGrants::secondSaveAppliesTheGrantsAgain()
 
 void TestPartyGrants::loadKeepsTheChoices()
 {
-    PartyWindow w(fixture());
+    EditorWindow w(fixture());
     w.load();
     clickOn("tbsOptions1", 1, "optAirship(2)")(w);
     clickOn("tbsOptions1", 2, "chkEspers")(w);
@@ -307,10 +307,9 @@ void TestPartyGrants::loadKeepsTheChoices()
     hoverOn("lblClearout")(w);
 
     // Another file, loaded through File, Load, gets the same grants at its save.
-    const QString second = w.dir.filePath("second.zs2");
-    QVERIFY(WriteFileBytes(second, fixture()));
-    w.openPath = second;
-    w.load();
+    const QString second = w.filePath("second.zs2");
+    QVERIFY(writeFile(nativePath(second), fixture()));
+    w.load(second);
     QVERIFY(w.control<QRadioButton>("optAirship(2)")->isChecked());
     QVERIFY(w.control<QCheckBox>("chkEspers")->isChecked());
     QVERIFY(w.control<QCheckBox>("chkSItems")->isChecked());
@@ -328,7 +327,7 @@ void TestPartyGrants::loadKeepsTheChoices()
     writes[L::RareItemMask + 1] = 0xFF;
     writes[L::RareItemMask + 2] = 0x0F;
     clearInventory(writes);
-    const auto actual = ReadFileBytes(second);
+    const auto actual = readFile(nativePath(second));
     const auto expected = applied(m_baseline, writes);
     QVERIFY2(actual == expected, qPrintable(differences(actual, expected)));
     // The first file kept what it had.

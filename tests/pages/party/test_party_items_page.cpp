@@ -6,7 +6,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "pages/party/party_window.h"
+#include "harness/editor_window.h"
 
 using namespace tessaril;
 using namespace tessaril::testing;
@@ -20,7 +20,7 @@ const int HiddenTop = -300;
 
 QString optName(int row) { return QStringLiteral("optItems(%1)").arg(row); }
 
-int checkedRow(PartyWindow& w)
+int checkedRow(EditorWindow& w)
 {
     int found = -1;
     for (int row = 0; row < 7; ++row)
@@ -58,7 +58,7 @@ private slots:
 
 void TestPartyItemsPage::rowsStandAtTheirLaidOutTops()
 {
-    PartyWindow w;
+    EditorWindow w;
     for (int row = 0; row < 7; ++row)
         QCOMPARE(w.control(optName(row))->y(), RowTop[row]);
     for (int row = 0; row < 6; ++row)
@@ -102,7 +102,7 @@ void TestPartyItemsPage::hoverChoosesTheRowAndPlacesThePointer()
     QFETCH(QPoint, pointer);
 
     for (const Qt::MouseButtons held : {Qt::MouseButtons(), Qt::MouseButtons(Qt::LeftButton)}) {
-        PartyWindow w;
+        EditorWindow w;
         w.clickTab("tbsOptions1", 3);
         QWidget* imgPoint = w.control("imgPoint");
         imgPoint->move(pointerLeftBefore, imgPoint->y());
@@ -116,7 +116,7 @@ void TestPartyItemsPage::hoverChoosesTheRowAndPlacesThePointer()
 void TestPartyItemsPage::realMouseMovesReachLabelsAndOptions()
 {
     // Through the window's own event delivery, no button held: labels must track the mouse.
-    PartyWindow w;
+    EditorWindow w;
     w.clickTab("tbsOptions1", 3);
     QWidget* imgPoint = w.control("imgPoint");
     const struct {
@@ -140,7 +140,7 @@ void TestPartyItemsPage::realMouseMovesReachLabelsAndOptions()
 
 void TestPartyItemsPage::clickOnClearOutLabelHidesThePointer()
 {
-    PartyWindow w;
+    EditorWindow w;
     w.clickTab("tbsOptions1", 3);
     auto* label = w.control<QLabel>("lblClearout");
     // Press and release only, with no move in between: the click alone chooses row 6.
@@ -178,7 +178,7 @@ void TestPartyItemsPage::arrowKeysChooseRowsAndMoveThePointer()
     QFETCH(int, key);
     QFETCH(int, row);
     QFETCH(QPoint, pointer);
-    PartyWindow w;
+    EditorWindow w;
     w.clickTab("tbsOptions1", 3);
     sendMove(w.control(QStringLiteral("lblItems(%1)").arg(start)), Qt::NoButton);
     QWidget* option = w.control(optName(start));
@@ -190,7 +190,7 @@ void TestPartyItemsPage::arrowKeysChooseRowsAndMoveThePointer()
 
 void TestPartyItemsPage::choiceAndPointerSurviveAPageSwitch()
 {
-    PartyWindow w;
+    EditorWindow w;
     w.clickTab("tbsOptions1", 3);
     sendMove(w.control("lblItems(2)"), Qt::NoButton);
     w.clickTab("tbsOptions1", 4);

@@ -3,8 +3,8 @@
 #include <QTest>
 #include <QWidget>
 
-#include "pages/party/party_window.h"
-#include "shell/twips.h"
+#include "harness/editor_window.h"
+#include "widgets/twips.h"
 
 using namespace tessaril;
 using namespace tessaril::testing;
@@ -39,7 +39,7 @@ struct Arrangement {
     bool operator==(const Arrangement&) const = default;
 };
 
-Arrangement arrangement(PartyWindow& w)
+Arrangement arrangement(EditorWindow& w)
 {
     Arrangement a;
     for (const StripPages* s : {&Strip1, &Strip2})
@@ -55,7 +55,7 @@ Arrangement arrangement(PartyWindow& w)
 }
 
 // Exactly the selected page of the strip stands in place and is enabled; Top and size as laid out.
-void verifyShown(PartyWindow& w, const StripPages& s, int selected, const QList<QRect>& laidOut)
+void verifyShown(EditorWindow& w, const StripPages& s, int selected, const QList<QRect>& laidOut)
 {
     QCOMPARE(w.strip(s.strip)->selectedIndex(), selected);
     for (int i = 0; i < s.count; ++i) {
@@ -68,7 +68,7 @@ void verifyShown(PartyWindow& w, const StripPages& s, int selected, const QList<
     }
 }
 
-QList<QRect> geometries(PartyWindow& w, const StripPages& s)
+QList<QRect> geometries(EditorWindow& w, const StripPages& s)
 {
     QList<QRect> result;
     for (int i = 0; i < s.count; ++i)
@@ -93,7 +93,7 @@ private slots:
 
 void TestPartyPageSwitching::nothingMovesBeforeTheFirstClick()
 {
-    PartyWindow w;
+    EditorWindow w;
     for (const StripPages* s : {&Strip1, &Strip2})
         for (int i = 0; i < s->count; ++i) {
             QWidget* page = w.control(pageName(*s, i));
@@ -125,7 +125,7 @@ void TestPartyPageSwitching::clickShowsThePageOfTheTab()
 {
     QFETCH(QString, strip);
     QFETCH(QList<int>, tabs);
-    PartyWindow w;
+    EditorWindow w;
     w.load();
     const StripPages& s = stripNamed(strip);
     const StripPages& other = &s == &Strip1 ? Strip2 : Strip1;
@@ -151,7 +151,7 @@ void TestPartyPageSwitching::clickShowsThePageOfTheTab()
 
 void TestPartyPageSwitching::reclickArrangesThePagesAgain()
 {
-    PartyWindow w;
+    EditorWindow w;
     const QList<QRect> laidOut = geometries(w, Strip1);
     w.clickTab("tbsOptions1", 2);
     verifyShown(w, Strip1, 2, laidOut);
@@ -181,7 +181,7 @@ void TestPartyPageSwitching::ctrlTabSelectsTheNextTab()
     QFETCH(QString, strip);
     QFETCH(int, from);  // 0: no click before the key
     QFETCH(int, to);
-    PartyWindow w;
+    EditorWindow w;
     const StripPages& s = stripNamed(strip);
     const QList<QRect> laidOut = geometries(w, s);
     if (from > 0)
@@ -210,7 +210,7 @@ void TestPartyPageSwitching::otherKeysLeaveTheSelection()
 {
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
-    PartyWindow w;
+    EditorWindow w;
     const QList<QRect> laidOut = geometries(w, Strip2);
     w.clickTab("tbsOptions2", 2);
     TabStrip* tabs = w.strip("tbsOptions2");

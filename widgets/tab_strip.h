@@ -4,8 +4,11 @@
 
 #include <QPixmap>
 #include <QString>
+#include <QTabBar>
 #include <QWidget>
 #include <vector>
+
+class QStylePainter;
 
 namespace tessaril {
 
@@ -53,8 +56,15 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    struct Geometry;
+    // Where the tabs lie: computed from the size, the font and the selection at each use.
+    struct Geometry {
+        std::vector<QRect> rects;  // by tab, 0-based
+        std::vector<int> row;      // by tab: the row it was laid out in
+        QRect frame;               // the page area's frame
+        QTabBar::Shape shape = QTabBar::RoundedNorth;
+    };
     Geometry geometry() const;
+    void drawTab(QStylePainter& painter, const Geometry& g, int index) const;  // 0-based
     int tabAt(const QPoint& pos) const;  // 1-based, 0 for none
     int naturalWidth(int index) const;   // 1-based
 

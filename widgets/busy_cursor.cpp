@@ -1,4 +1,4 @@
-#include "shell/widgets/busy_cursor.h"
+#include "widgets/busy_cursor.h"
 
 #include <QApplication>
 

@@ -4,11 +4,10 @@
 #include <QtTest>
 #include <memory>
 
-#include "shell/pictures.h"
-#include "shell/widgets/tab_strip.h"
+#include "widgets/tab_strip_accessible.h"
+#include "widgets/tab_strip.h"
 
 using tessaril::TabStrip;
-namespace pictures = tessaril::pictures;
 
 namespace {
 
@@ -37,14 +36,14 @@ StripSetup setupFor(const QString& name)
     return {TabStrip::Placement::Top, BattlePages, {273, 169}, 24, 161};
 }
 
-QPixmap iconFor(TabStrip::Placement placement, int tab)
+// A distinct 16 x 16 icon per tab, with a transparent corner as the window's masked icons have.
+QPixmap iconFor(int tab)
 {
-    switch (placement) {
-    case TabStrip::Placement::TopRows: return pictures::TabIcon(std::min(tab, 15));
-    case TabStrip::Placement::Bottom: return pictures::TabIcon(17);
-    case TabStrip::Placement::Top: return pictures::TabIcon(19);
-    }
-    return {};
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(QColor::fromHsv((tab * 37) % 360, 200, 180));
+    for (int x = 0; x < 4; ++x)
+        image.setPixel(x, 0, qRgba(0, 0, 0, 0));
+    return QPixmap::fromImage(image);
 }
 
 // A window holding one strip (and a line edit to take the focus from it).
@@ -62,7 +61,7 @@ struct Host {
         window.resize(setup.size + QSize(40, 60));
         std::vector<TabStrip::Tab> tabs;
         for (int i = 0; i < setup.captions.size(); ++i)
-            tabs.push_back({setup.captions[i], iconFor(setup.placement, i + 1)});
+            tabs.push_back({setup.captions[i], iconFor(i + 1)});
         strip = new TabStrip(setup.placement, std::move(tabs), &window);
         strip->setGeometry(QRect(QPoint(8, 8), setup.size));
         if (setup.placement == TabStrip::Placement::TopRows)
@@ -308,7 +307,7 @@ void TestTabStrip::eachTabShowsItsIcon()
     s.setSelectedIndex(s.count() / 2 + 1);
     const QImage shot = s.grab().toImage().convertToFormat(QImage::Format_ARGB32);
     for (int i = 1; i <= s.count(); ++i) {
-        const QImage icon = iconFor(setupFor(strip).placement, i).toImage()
+        const QImage icon = iconFor(i).toImage()
                                 .convertToFormat(QImage::Format_ARGB32);
         const QRect r = s.tabRect(i);
         bool found = false;
@@ -327,6 +326,8 @@ void TestTabStrip::eachTabShowsItsIcon()
 
 void TestTabStrip::tabsAreAccessible()
 {
+    tessaril::InstallTabStripAccessibility();
+    tessaril::InstallTabStripAccessibility();  // a second install changes nothing
     Host host("character");
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(host.strip);
     QVERIFY(list);

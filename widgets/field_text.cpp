@@ -1,10 +1,10 @@
-#include "shell/widgets/field_text.h"
+#include "widgets/field_text.h"
 
 #include <optional>
 
 #include "document/code_page.h"
 #include "document/numeric.h"
-#include "shell/widgets/limited_line_edit.h"
+#include "widgets/limited_line_edit.h"
 
 namespace tessaril {
 

@@ -1,0 +1,20 @@
+#include "shell/application.h"
+
+#include <QApplication>
+
+#include "shell/fonts.h"
+#include "widgets/compact_list_style.h"
+#include "widgets/tab_strip_accessible.h"
+
+namespace tessaril {
+
+void PrepareApplication()
+{
+    fonts::InstallSubstitutions();
+    // One style serves every widget; preparing twice keeps the style already set.
+    if (!dynamic_cast<CompactListStyle*>(QApplication::style()))
+        QApplication::setStyle(new CompactListStyle);
+    InstallTabStripAccessibility();
+}
+
+}  // namespace tessaril
