@@ -13,9 +13,9 @@
 #include "document/layout.h"
 #include "shell/fonts.h"
 #include "shell/pictures.h"
-#include "widgets/twips.h"
 #include "widgets/click_combo.h"
 #include "widgets/limited_line_edit.h"
+#include "widgets/twips.h"
 #include "widgets/wrapping_option.h"
 
 namespace tessaril::editor_layout {
@@ -502,7 +502,10 @@ void Build(QWidget* client)
         if (row.background.isValid() || row.foreground.isValid()) {
             QPalette palette = control->palette();
             if (row.background.isValid()) {
+                // Buttons fill with their Button role by default; the colour is the control's
+                // background, not its face.
                 palette.setColor(QPalette::Window, row.background);
+                control->setBackgroundRole(QPalette::Window);
                 control->setAutoFillBackground(true);
             }
             if (row.foreground.isValid())

@@ -16,9 +16,9 @@
 #include "shell/fonts.h"
 #include "shell/frm_about.h"
 #include "shell/pictures.h"
-#include "widgets/twips.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/field_text.h"
+#include "widgets/twips.h"
 
 namespace tessaril {
 

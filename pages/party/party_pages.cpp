@@ -9,12 +9,12 @@
 #include <span>
 
 #include "document/layout.h"
-#include "widgets/twips.h"
 #include "widgets/click_combo.h"
 #include "widgets/field_text.h"
 #include "widgets/find_control.h"
 #include "widgets/limited_line_edit.h"
 #include "widgets/tab_strip.h"
+#include "widgets/twips.h"
 
 namespace tessaril {
 

@@ -46,8 +46,13 @@ void TestWidgets::typingLimit_data()
     QTest::newRow("a paste in the middle cuts the inserted run") << 6 << "ab" << 1 << 0 << "" << "XYZWVU" << "aXYZWb" << 1;
     QTest::newRow("a paste over a selection") << 4 << "1234" << 1 << 2 << "" << "abcdef" << "1ab4" << 1;
     QTest::newRow("a paste into a full box changes nothing") << 4 << "1234" << 4 << 0 << "" << "56" << "1234" << 0;
-    QTest::newRow("typing over a selection of an over-long text") << 6 << "1234567890" << 2 << 2 << "x" << "" << "12x567890" << 1;
-    QTest::newRow("a paste over a selection of an over-long text keeps its length") << 6 << "1234567890" << 2 << 2 << "" << "abcde" << "12ab567890" << 1;
+    // An over-long text takes new characters only as far as the whole fits the limit: the
+    // selection goes, and what is typed or pasted over it is cut to the room left.
+    QTest::newRow("typing over a selection of an over-long text only removes it") << 6 << "1234567890" << 2 << 2 << "x" << "" << "12567890" << 1;
+    QTest::newRow("typing the selected character again only removes it") << 6 << "1234567890" << 2 << 2 << "3" << "" << "12567890" << 1;
+    QTest::newRow("a paste over a selection of an over-long text only removes it") << 6 << "1234567890" << 2 << 2 << "" << "abcde" << "12567890" << 1;
+    QTest::newRow("a paste over a loaded over-long level is cut to the limit") << 2 << "200" << 0 << 3 << "" << "1234567" << "12" << 1;
+    QTest::newRow("a paste over most of an over-long text fills the room left") << 6 << "1234567890" << 0 << 8 << "" << "abcdef" << "abcd90" << 1;
     QTest::newRow("a short paste fits whole") << 7 << "12" << 2 << 0 << "" << "345" << "12345" << 1;
 }
 

@@ -54,6 +54,7 @@ private slots:
     void arrowKeysChooseRowsAndMoveThePointer_data();
     void arrowKeysChooseRowsAndMoveThePointer();
     void choiceAndPointerSurviveAPageSwitch();
+    void optionsShowThePanelsColours();
 };
 
 void TestPartyItemsPage::rowsStandAtTheirLaidOutTops()
@@ -197,6 +198,22 @@ void TestPartyItemsPage::choiceAndPointerSurviveAPageSwitch()
     w.clickTab("tbsOptions1", 3);
     QCOMPARE(checkedRow(w), 2);
     QCOMPARE(w.control("imgPoint")->pos(), QPoint(8, 112));
+}
+
+void TestPartyItemsPage::optionsShowThePanelsColours()
+{
+    EditorWindow w;
+    w.clickTab("tbsOptions1", 3);
+    // The six rows sit on the list's blue, the seventh on the title bar's violet, around the
+    // round mark: the corners of each button show the colour.
+    for (int row = 0; row < 7; ++row) {
+        auto* option = w.control<QRadioButton>(optName(row));
+        const QImage shot = option->grab().toImage();
+        const QColor expected = row == 6 ? QColor(137, 106, 227) : QColor(21, 28, 142);
+        for (const QPoint corner : {QPoint(0, 0), QPoint(shot.width() - 1, shot.height() - 1)})
+            QVERIFY2(shot.pixelColor(corner) == expected,
+                     qPrintable(QStringLiteral("%1 shows %2 at its corner").arg(optName(row), shot.pixelColor(corner).name())));
+    }
 }
 
 QTEST_MAIN(TestPartyItemsPage)
