@@ -224,45 +224,55 @@ std::optional<std::string> ClampText(std::string_view text, int limit)
     return shown;
 }
 
-std::optional<std::uint8_t> TextToByte(std::string_view text)
-{
-    double v = fitting(text);
-    if (!(v >= 0 && v <= 255))
-        return std::nullopt;
-    return static_cast<std::uint8_t>(v);
-}
+namespace {
 
-std::optional<std::int16_t> TextToWord(std::string_view text)
+template <class T>
+std::optional<T> within(std::string_view text, FieldRange range)
 {
-    double v = fitting(text);
-    if (!(v >= -32768 && v <= 32767))
+    const double v = fitting(text);
+    if (!(v >= range.low && v <= range.high))
         return std::nullopt;
-    return static_cast<std::int16_t>(v);
-}
-
-std::optional<std::uint32_t> TextToValue24(std::string_view text)
-{
-    double v = fitting(text);
-    if (!(v >= 0 && v <= 16777215))
-        return std::nullopt;
-    return static_cast<std::uint32_t>(v);
+    return static_cast<T>(v);
 }
 
 // ReadNumber never yields NaN, so the nearest value that fits is a plain clamp; infinity
 // lies beyond either end.
+template <class T>
+T clampedTo(std::string_view text, FieldRange range)
+{
+    return static_cast<T>(std::clamp(fitting(text), double(range.low), double(range.high)));
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> TextToByte(std::string_view text)
+{
+    return within<std::uint8_t>(text, ByteRange);
+}
+
+std::optional<std::int16_t> TextToWord(std::string_view text)
+{
+    return within<std::int16_t>(text, WordRange);
+}
+
+std::optional<std::uint32_t> TextToValue24(std::string_view text)
+{
+    return within<std::uint32_t>(text, Value24Range);
+}
+
 std::uint8_t TextToByteClamped(std::string_view text)
 {
-    return static_cast<std::uint8_t>(std::clamp(fitting(text), 0.0, 255.0));
+    return clampedTo<std::uint8_t>(text, ByteRange);
 }
 
 std::int16_t TextToWordClamped(std::string_view text)
 {
-    return static_cast<std::int16_t>(std::clamp(fitting(text), -32768.0, 32767.0));
+    return clampedTo<std::int16_t>(text, WordRange);
 }
 
 std::uint32_t TextToValue24Clamped(std::string_view text)
 {
-    return static_cast<std::uint32_t>(std::clamp(fitting(text), 0.0, 16777215.0));
+    return clampedTo<std::uint32_t>(text, Value24Range);
 }
 
 std::uint8_t EntryId(std::string_view entryText, std::size_t chars)

@@ -44,6 +44,16 @@ void PutValue24(std::span<std::uint8_t> bytes, std::size_t offset, std::uint32_t
 // or nothing when the text stays as typed. Above limit -> the limit's digits; below 0 -> "0".
 std::optional<std::string> ClampText(std::string_view text, int limit);
 
+// The numbers a field of each width holds, stated once for the readings, the clamps and the
+// messages that name a range.
+struct FieldRange {
+    std::int32_t low;
+    std::int32_t high;
+};
+inline constexpr FieldRange ByteRange{0, 255};
+inline constexpr FieldRange WordRange{-32768, 32767};
+inline constexpr FieldRange Value24Range{0, 16777215};
+
 // A field text read as a whole number of the field's width; nothing when it does not fit.
 std::optional<std::uint8_t> TextToByte(std::string_view text);
 std::optional<std::int16_t> TextToWord(std::string_view text);

@@ -43,24 +43,25 @@ public:
     // `shown` is the text to name in the error when only part of it is read.
     std::uint8_t byte(const std::string& caption, const std::string& text, const std::string* shown = nullptr)
     {
-        return take(TextToByte(text), caption, shown ? *shown : text, "0 to 255");
+        return take(TextToByte(text), caption, shown ? *shown : text, ByteRange);
     }
     std::int16_t word(const std::string& caption, const std::string& text)
     {
-        return take(TextToWord(text), caption, text, "-32768 to 32767");
+        return take(TextToWord(text), caption, text, WordRange);
     }
     std::uint32_t value24(const std::string& caption, const std::string& text)
     {
-        return take(TextToValue24(text), caption, text, "0 to 16777215");
+        return take(TextToValue24(text), caption, text, Value24Range);
     }
     const std::optional<std::string>& error() const { return m_error; }
 
 private:
     template <class T>
-    T take(std::optional<T> value, const std::string& caption, const std::string& text, const char* range)
+    T take(std::optional<T> value, const std::string& caption, const std::string& text, FieldRange range)
     {
         if (!value && !m_error)
-            m_error = caption + ": \"" + text + "\" does not fit (" + range + ")";
+            m_error = caption + ": \"" + text + "\" does not fit (" + std::to_string(range.low) + " to " +
+                      std::to_string(range.high) + ")";
         return value.value_or(T{});
     }
     std::optional<std::string> m_error;

@@ -133,6 +133,25 @@ TEST(JoinValue24, JoinsWordAndHighByte)
     }
 }
 
+TEST(SplitValue24, GivesTheSignedWordAndHighByteThatJoinBack)
+{
+    const struct {
+        std::uint32_t value;
+        std::int16_t word;
+        std::uint8_t high;
+    } cases[] = {
+        {0, 0, 0}, {65535, -1, 0}, {65536, 0, 1}, {40000, -25536, 0}, {98304, -32768, 1},
+        {9999999, static_cast<std::int16_t>(0x967F), 0x98}, {16777215, -1, 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const Value24Parts parts = SplitValue24(c.value);
+        EXPECT_EQ(parts.word, c.word);
+        EXPECT_EQ(parts.high, c.high);
+        EXPECT_EQ(JoinValue24(parts.word, parts.high), static_cast<std::int32_t>(c.value));
+    }
+}
+
 TEST(PutValue24, WritesThreeBytesLowFirst)
 {
     const struct {
