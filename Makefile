@@ -1,56 +1,94 @@
 # Quick start: `make run` opens the editor, `make test` builds and runs every test.
-# On a fresh Debian machine each target first installs what the build needs.
+# On a fresh Debian machine each target first installs what it needs (as root; otherwise it
+# names the missing packages and the command to install them).
 
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
-# Packages the build, the tests and the editor need.
-PACKAGES   := cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev \
-              qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev fonts-liberation \
-              xvfb xauth xdotool x11-utils libx11-dev clang libclang-rt-14-dev
-SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+# Building and running the editor.
+RUN_PACKAGES   := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev \
+                  fonts-liberation
+# The tests: GoogleTest, a headless X server with xdotool for the smoke tests, and the
+# validators and MIME tools that check the installed files.
+TEST_PACKAGES  := googletest libgtest-dev xvfb xauth xdotool x11-utils desktop-file-utils \
+                  appstream shared-mime-info
+BENCH_PACKAGES := libbenchmark-dev libx11-dev xvfb xauth
+# The fuzz targets also need clang's own runtime (sanitizers, libFuzzer), found from its version.
+FUZZ_PACKAGES  := clang
 
-.PHONY: all deps configure build run test bench fuzz install clean
+.PHONY: all deps deps-run configure configure-tests build run test bench fuzz install clean
 
 all: build
 
-deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing:" $$missing; \
-	  $(SUDO) apt-get update -qq && \
-	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
+# need <packages>: installs the ones missing, as root only; anyone else gets one line that
+# names them and the command to run as root, and make stops.
+define need
+missing=""; \
+for p in $(1); do \
+  dpkg-query -W -f='$${Status}\n' "$$p" 2>/dev/null | grep -q 'ok installed' || missing="$$missing $$p"; \
+done; \
+if [ -n "$$missing" ]; then \
+  if [ "$$(id -u)" != 0 ]; then \
+    echo "Missing packages:$$missing. Install them as root with: apt-get install -y$$missing" >&2; \
+    exit 1; \
+  fi; \
+  echo "Installing:$$missing"; \
+  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+fi
+endef
+
+deps-run:
+	@$(call need,$(RUN_PACKAGES))
+
+deps: deps-run
+	@$(call need,$(TEST_PACKAGES))
+
+# A build folder made by `make run` or `make install` leaves the tests out, so that the editor
+# builds with only Qt, CMake and a compiler; `make build` and `make test` turn them on.
+configure:
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
+
+configure-tests: deps
+	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON; \
+	elif ! grep -q '^BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt; then \
+	  cmake -S . -B $(BUILD) -DBUILD_TESTING=ON; \
 	fi
 
-configure: deps
-	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-
-build: configure
+build: configure-tests
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: deps-run configure
+	cmake --build $(BUILD) -j $(JOBS) --target tessaril-editor
 	./$(BUILD)/tessaril-editor
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench: deps
-	@[ -f build-bench/CMakeCache.txt ] || cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTESSARIL_BENCH=ON
+bench:
+	@$(call need,$(RUN_PACKAGES) $(BENCH_PACKAGES))
+	@[ -f build-bench/CMakeCache.txt ] || cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTESSARIL_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build build-bench -j $(JOBS)
 	@# A missed goal shows as an ignored error and does not stop the benchmarks after it.
 	-./build-bench/document_bench
 	@[ ! -x bench/startup_bench.sh ] || bench/startup_bench.sh build-bench
 
 FUZZ_SECONDS ?= 60
-fuzz: deps
+fuzz:
+	@$(call need,cmake make $(FUZZ_PACKAGES))
+	@clang=$$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n1); \
+	$(call need,libclang-rt-$$clang-dev)
 	@[ -f build-fuzz/CMakeCache.txt ] || CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DTESSARIL_GUI=OFF -DTESSARIL_FUZZ=ON
+	  -DTESSARIL_GUI=OFF -DTESSARIL_FUZZ=ON -DBUILD_TESTING=OFF
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_numeric_reading fuzz_loader
 	mkdir -p build-fuzz/corpus/numeric_reading build-fuzz/corpus/loader
 	./build-fuzz/fuzz_numeric_reading -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/numeric_reading fuzz/seeds/numeric_reading
 	./build-fuzz/fuzz_loader -max_total_time=$(FUZZ_SECONDS) -max_len=24000 build-fuzz/corpus/loader fuzz/seeds/loader
 
-install: build
-	cmake --install $(BUILD)
+# Installs the editor, its desktop entry, MIME type, metainfo and icons under the install
+# prefix (PREFIX=... to choose another); it installs no packages.
+install: configure
+	cmake --build $(BUILD) -j $(JOBS) --target tessaril-editor
+	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 clean:
 	rm -rf $(BUILD) build-bench build-fuzz

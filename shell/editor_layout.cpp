@@ -106,6 +106,14 @@ const char* const AirshipHelp =
     "* If it doesn\u00B4t  work, please\n"
     "  let me know.\n";
 
+// What each grant's tip adds: a grant is written again by every save until it is undone.
+QString everySave(const QString& what, const QString& until)
+{
+    return what + " Applied at every save, to whichever file is loaded, until " + until + ".";
+}
+const QString Unticked = "this box is unticked";
+const QString Unchanged = "\"Don\u00B4t change anything\" is chosen again";
+
 const QColor ItemsPanelBlue(21, 28, 142);
 const QColor ItemsTitleViolet(137, 106, 227);
 
@@ -150,11 +158,17 @@ void addCharacterPage(std::vector<ControlRow>& c)
     c.push_back(combo("cboFace", ch, {3840, 0, 1575, 330}, catalogues::Portraits, "Face"));
     c.push_back(line("Line1(0)", ch, 480, 5400));
     c.push_back(label("Label1(3)", ch, {0, 720, 360, 210}, "HP:"));
+    c.back().tip = "Hit points: current (left box) and maximum (right box)";
     c.push_back(text("txtHPL", ch, {360, 720, 615, 255}, 4, "HP (left)"));
+    c.back().tip = "Current hit points";
     c.push_back(text("txtHPR", ch, {1080, 720, 615, 255}, 4, "HP (right)"));
+    c.back().tip = "Maximum hit points";
     c.push_back(label("Label1(4)", ch, {2040, 720, 360, 210}, "MP:"));
+    c.back().tip = "Magic points: current (left box) and maximum (right box)";
     c.push_back(text("txtMPL", ch, {2400, 720, 615, 255}, 4, "MP (left)"));
+    c.back().tip = "Current magic points";
     c.push_back(text("txtMPR", ch, {3120, 720, 615, 255}, 4, "MP (right)"));
+    c.back().tip = "Maximum magic points";
     c.push_back(label("Label1(5)", ch, {4080, 720, 480, 210}, "Exp:"));
     c.push_back(text("txtExp", ch, {4560, 720, 855, 255}, 7, "Experience"));
     c.push_back(line("Line1(1)", ch, 1200, 5400));
@@ -163,11 +177,16 @@ void addCharacterPage(std::vector<ControlRow>& c)
     c.push_back(label("Label1(7)", ch, {2280, 1440, 720, 210}, "Skill #2:"));
     c.push_back(combo("cboSkill(1)", ch, {3000, 1440, 1215, 330}, catalogues::Commands, "Skill #2"));
     c.push_back(check("chkFloat", ch, {4440, 1440, 735, 255}, "Float"));
+    c.back().tip = "Ticked: the second status byte of the character shown is set to 255, Float "
+                   "included. Unticked: that byte is set to 0.";
     c.push_back(label("Label1(8)", ch, {0, 1920, 720, 210}, "Skill #3:"));
     c.push_back(combo("cboSkill(2)", ch, {720, 1920, 1215, 330}, catalogues::Commands, "Skill #3"));
     c.push_back(label("Label1(9)", ch, {2280, 1920, 720, 210}, "Skill #4:"));
     c.push_back(combo("cboSkill(3)", ch, {3000, 1920, 1215, 330}, catalogues::Commands, "Skill #4"));
     c.push_back(check("Check1", ch, {4440, 1920, 1095, 255}, "No Ailmnts", "No Ailments"));
+    c.back().tip = "No ailments: ticking it clears the first status byte of the character shown, "
+                   "curing the ailments it holds. Unticking brings nothing back; to cure another "
+                   "character, untick and tick it again.";
     c.push_back(line("Line1(2)", ch, 2520, 5400));
     c.push_back(label("Label1(10)", ch, {0, 2760, 480, 210}, "Vigor:"));
     c.push_back(text("txtVigor", ch, {480, 2760, 495, 255}, 0, "Vigor"));
@@ -202,10 +221,16 @@ void addAirshipPage(std::vector<ControlRow>& c)
     c.push_back(option("optAirship(0)", "Frame1", {2520, 360, 1215, 735},
                        "Don\u00B4t change anything", "Leave the airship as it is"));
     c.back().selected = true;
+    c.back().tip = "Saves leave the airship as the file has it.";
     c.push_back(option("optAirship(1)", "Frame1", {2520, 1200, 1215, 495}, "Activate Airship",
                        "Activate Airship"));
+    c.back().tip = everySave("Switches the airship on and puts it where the party stands in the "
+                             "state: make the state standing on a landable tile of the overworld "
+                             "map.",
+                             Unchanged);
     c.push_back(option("optAirship(2)", "Frame1", {2520, 1920, 1215, 495}, "Deactivate Airship",
                        "Deactivate Airship"));
+    c.back().tip = everySave("Switches the airship off and clears its landing spot.", Unchanged);
 }
 
 // The Misc. page: money, steps, play time and the skill-set grants.
@@ -221,29 +246,40 @@ void addMiscPage(std::vector<ControlRow>& c)
     c.push_back(text("txtMinutes", "Frame2", {1680, 1320, 615, 315}, 2, "Minutes"));
     c.push_back(text("txtSeconds", "Frame2", {2400, 1320, 615, 315}, 2, "Seconds"));
     c.push_back(check("chkBlitz", "Frame2", {240, 1920, 975, 255}, "All Blitzs", "All Blitzes"));
+    c.back().tip = everySave("Marks every Blitz as learnt.", Unticked);
     c.push_back(check("chkEspers", "Frame2", {1440, 1920, 1095, 255}, "All Espers"));
+    c.back().tip = everySave("Gives the party every Esper.", Unticked);
     c.push_back(check("chkRages", "Frame2", {2640, 1920, 1095, 255}, "All Rages"));
+    c.back().tip = everySave("Marks every Rage as learnt.", Unticked);
     c.push_back(check("chkDances", "Frame2", {240, 2280, 1095, 255}, "All Dances"));
+    c.back().tip = everySave("Marks every Dance as learnt.", Unticked);
     c.push_back(check("chkLores", "Frame2", {1440, 2280, 1095, 255}, "All Lores"));
+    c.back().tip = everySave("Marks every Lore as learnt.", Unticked);
     c.push_back(check("chkSwdTechs", "Frame2", {2640, 2280, 1095, 255}, "All Swd T.",
                       "All Sword Techs"));
+    c.back().tip = everySave("Marks every Sword Tech as learnt.", Unticked);
 }
 
 // The Items page: captions in white on the page's picture; one group of seven options.
 void addItemsPage(std::vector<ControlRow>& c)
 {
     const QString it = "picOptions1(2)";
-    const auto caption = [&](const QString& name, Twips rect, const QString& text) {
+    const auto caption = [&](const QString& name, Twips rect, const QString& text,
+                             const QString& tip = {}) {
         c.push_back(label(name, it, rect, text));
         c.back().font = fonts::SmallCaption;
         c.back().foreground = Qt::white;
+        c.back().tip = tip;
     };
-    const auto itemOption = [&](int index, Twips rect, const QString& speak, QColor background) {
+    const auto itemOption = [&](int index, Twips rect, const QString& speak, QColor background,
+                                const QString& tip) {
         c.push_back(option(indexed("optItems", index), it, rect, {}, speak));
         c.back().background = background;
+        c.back().tip = tip;
     };
-    caption("lblClearout", {1320, 120, 1425, 165}, "Clear out Item List");
-    itemOption(6, {960, 120, 255, 210}, "Clear out Item List", ItemsTitleViolet);
+    const QString clearTip = everySave("Empties the inventory.", Unchanged);
+    caption("lblClearout", {1320, 120, 1425, 165}, "Clear out Item List", clearTip);
+    itemOption(6, {960, 120, 255, 210}, "Clear out Item List", ItemsTitleViolet, clearTip);
     caption("Label1(29)", {3360, 120, 345, 165}, "Qty");
     c.push_back({.kind = Kind::Image, .name = "imgPoint", .parent = it, .rect = {120, 600, 240, 240},
                  .picture = pictures::PointingHand});
@@ -255,12 +291,20 @@ void addItemsPage(std::vector<ControlRow>& c)
         "Have 99 of all Items", "Have 99 of all Weapons and Tools",
         "Have 99 of all Helmets, Shields and Armors", "Have 99 of all Relics",
         "Have 99 of all Normal Items", "Leave the items as they are"};
+    const QString itemTips[6] = {
+        everySave("Fills every inventory slot with a different item, 99 of each.", Unchanged),
+        everySave("Empties the inventory, then puts in 99 of every weapon and tool.", Unchanged),
+        everySave("Empties the inventory, then puts in 99 of every helmet, shield and armour.",
+                  Unchanged),
+        everySave("Empties the inventory, then puts in 99 of every relic.", Unchanged),
+        everySave("Empties the inventory, then puts in 99 of every normal item.", Unchanged),
+        "Saves leave the inventory as the file has it."};
     const int itemWidths[6] = {2730, 2805, 2850, 2775, 2850, 2775};
     for (const int i : {5, 0, 1, 2, 3, 4}) {
         const int top = i == 5 ? 600 : 960 + 360 * i;
-        itemOption(i, {480, top, 255, 210}, itemSpeech[i], ItemsPanelBlue);
+        itemOption(i, {480, top, 255, 210}, itemSpeech[i], ItemsPanelBlue, itemTips[i]);
         c.back().selected = i == 5;
-        caption(indexed("lblItems", i), {840, top, itemWidths[i], 165}, itemCaptions[i]);
+        caption(indexed("lblItems", i), {840, top, itemWidths[i], 165}, itemCaptions[i], itemTips[i]);
     }
 }
 
@@ -277,6 +321,10 @@ void addSpellsPage(std::vector<ControlRow>& c)
         const int top = 360 + 360 * (i % perColumn);
         c.push_back(check(indexed("chkSpells", i), "Frame3", {left, top, i == 3 ? 1695 : 1575, 255},
                           QStringLiteral("All Spells / %1").arg(QLatin1String(spellNames[i]))));
+        const std::string_view who = catalogues::CharacterNames[std::size_t(i)];  // rows follow the slots
+        c.back().tip = everySave(QStringLiteral("Teaches %1 every spell.")
+                                     .arg(QLatin1String(who.data(), qsizetype(who.size()))),
+                                 Unticked);
     }
 }
 
@@ -295,8 +343,11 @@ void addBattleCharactersPage(std::vector<ControlRow>& c)
         c.push_back(text(indexed("txtBHP", i), "Frame4", {1200, top, 495, 255}, 4, "HP of " + chr));
         c.push_back(label(indexed("Label1", rowLabels[i][2]), "Frame4", {1920, top, 255, 210}, "MP:"));
         c.push_back(text(indexed("txtBMP", i), "Frame4", {2280, top, 495, 255}, 4, "MP of " + chr));
+        const QString timerTip = "Battle timer of " + chr + ", 0 to 255; a larger number becomes 255";
         c.push_back(label(indexed("Label1", rowLabels[i][3]), "Frame4", {3000, top, 315, 210}, "Tmr:"));
+        c.back().tip = timerTip;
         c.push_back(text(indexed("txtBTime", i), "Frame4", {3360, top, 375, 255}, 0, "Tmr of " + chr));
+        c.back().tip = timerTip;
     }
 }
 
@@ -320,11 +371,18 @@ void addOtherPage(std::vector<ControlRow>& c)
     c.push_back(frame("Frame6", "picOptions2(2)", {0, 120, 3855, 1935}, "Other Stuff"));
     c.push_back(label("Label1(46)", "Frame6", {240, 360, 1200, 210}, "Locke Clothes:"));
     c.push_back(combo("cboLocke", "Frame6", {1440, 360, 1335, 330}, catalogues::Clothes, "Locke Clothes"));
+    const QString coarlTip = "Coarl: one byte of the game's state, 0 to 255; a larger number becomes 255";
     c.push_back(label("Label1(47)", "Frame6", {240, 960, 600, 210}, "Coarl:"));
+    c.back().tip = coarlTip;
     c.push_back(text("txtCoarl", "Frame6", {840, 960, 495, 255}, 0, "Coarl"));
+    c.back().tip = coarlTip;
     c.push_back(check("chkSItems", "Frame6", {1800, 960, 1815, 255}, "Have all Rare Items"));
+    c.back().tip = everySave("Gives the party every rare item.", Unticked);
+    const QString morphTip = "Morph power in a battle in progress, at most two digits";
     c.push_back(label("Label1(48)", "Frame6", {240, 1440, 1680, 210}, "Morph Power (Battle):"));
+    c.back().tip = morphTip;
     c.push_back(text("txtMorph", "Frame6", {1920, 1440, 615, 255}, 2, "Morph Power (Battle)"));
+    c.back().tip = morphTip;
 }
 
 std::vector<ControlRow> describeWindow()
@@ -514,6 +572,10 @@ void Build(QWidget* client)
         }
         if (editable(row.kind))
             control->setAccessibleName(row.speak.isEmpty() ? row.caption : row.speak);
+        if (!row.tip.isEmpty()) {
+            control->setToolTip(row.tip);
+            control->setAccessibleDescription(row.tip);
+        }
         built.insert(row.name, control);
         if (parent == client)
             windowChildren.push_back(control);

@@ -45,6 +45,7 @@ struct ControlRow {
     QString caption{};           // caption, text or initial text
     int limit = 0;             // Text: characters the user may type, 0 none
     QString speak{};             // accessible name where the caption does not say it
+    QString tip{};               // tooltip and accessible description, where a caption is terse
     QFont (*font)() = nullptr;  // own font; nullptr inherits the container's
     const catalogues::Catalogue* list = nullptr;  // Combo entries
     QPixmap (*picture)() = nullptr;  // Image picture, or a Page's background at its top left

@@ -1,10 +1,12 @@
 #include "shell/frm_editor.h"
 
 #include <QAction>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QStyle>
 #include <optional>
@@ -35,7 +37,7 @@ frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent), m_dialogs(Dialogs::
 {
     setObjectName(QStringLiteral("frmEditor"));
     setWindowTitle(QStringLiteral("Tessaril Save State Editor v1.0"));
-    setWindowIcon(QIcon(pictures::WindowIcon()));
+    setWindowIcon(pictures::ProgramIconSet());
     setFont(fonts::Window());
 
     auto* client = new QWidget(this);
@@ -47,6 +49,11 @@ frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent), m_dialogs(Dialogs::
     // The pages find their controls by name, so they come after every control exists.
     m_characterPage = new CharacterPage(this);
     m_partyPages = new PartyPages(this);
+
+    // Files dropped on any control come to the window, not into a text field as their path.
+    setAcceptDrops(true);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
 
     setFixedSize(client->width(), client->height() + menuBar()->sizeHint().height());
     if (const QScreen* screen = this->screen()) {
@@ -129,6 +136,73 @@ void frmEditor::loadInto(const QString& path)
     m_fileName = path;
     m_partyPages->showLoaded(*loaded);
     m_characterPage->showLoaded(loaded->Slots);
+}
+
+void frmEditor::openFromCommandLine(const QString& path)
+{
+    loadInto(QFileInfo(path).absoluteFilePath());
+}
+
+QString frmEditor::droppedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return {};
+    const QString path = urls.front().toLocalFile();
+    if (path.isEmpty() || QFileInfo(path).isDir())
+        return {};
+    return path;
+}
+
+bool frmEditor::takeDrop(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        break;
+    default:
+        return false;
+    }
+    auto* drop = static_cast<QDropEvent*>(event);  // the base of both drag events
+    if (!drop->mimeData() || !drop->mimeData()->hasUrls())
+        return false;
+    const QString path = droppedFile(drop->mimeData());
+    if (path.isEmpty()) {
+        drop->ignore();  // the pointer shows that nothing can be dropped here
+        return true;
+    }
+    drop->acceptProposedAction();
+    // Loaded once the drop has ended: a failure's message must not hold up the program the
+    // file came from.
+    if (event->type() == QEvent::Drop)
+        QMetaObject::invokeMethod(this, [this, path] { loadInto(path); }, Qt::QueuedConnection);
+    return true;
+}
+
+void frmEditor::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!takeDrop(event))
+        event->ignore();
+}
+
+void frmEditor::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!takeDrop(event))
+        event->ignore();
+}
+
+void frmEditor::dropEvent(QDropEvent* event)
+{
+    if (!takeDrop(event))
+        event->ignore();
+}
+
+bool frmEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    return takeDrop(event) || QMainWindow::eventFilter(watched, event);
 }
 
 void frmEditor::mnuFileSave_Click()

@@ -8,6 +8,10 @@
 #include "shell/dialogs.h"
 
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QMimeData;
 
 namespace tessaril {
 
@@ -31,7 +35,21 @@ public:
     void mnuFileExit_Click();
     void mnuFileAbout_Click();
 
+    // FILE of the command line: loaded as File, Load loads a chosen file.
+    void openFromCommandLine(const QString& path);
+
+protected:
+    // One local file dropped anywhere on the window loads as File, Load would; any other drop
+    // of files or links is refused.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    static QString droppedFile(const QMimeData* data);  // the one local file, or empty
+    bool takeDrop(QEvent* event);                        // false: not a drop of files or links
+
     void buildMenus();
     void loadInto(const QString& path);  // load and show; a message and no change on failure
 

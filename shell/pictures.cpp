@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -165,6 +166,27 @@ QImage portraitImage(const Portrait& p)
     return image;
 }
 
+// The program's icon: a floppy disk with the save crystal on its label. o outline, b disk,
+// m shutter, M its shade, w label, d crystal edge, c its light, a its face, t its shade.
+const PixelRows FloppyWithCrystal = {
+    "oooooooooooooo..",
+    "obbmmmmmmmmbbbo.",
+    "obbmmmmmbbmbbbbo",
+    "obbmmmmmbbmbbbbo",
+    "obbmmmmmbbmbbbbo",
+    "obbMMMMMMMMbbbbo",
+    "obbbbbbbbbbbbbbo",
+    "obwwwwwwwwwwwwbo",
+    "obwwwddddddwwwbo",
+    "obwwdcacaatdwwbo",
+    "obwwddddddddwwbo",
+    "obwwwdcaatdwwwbo",
+    "obwwwwdatdwwwwbo",
+    "obwwwwwddwwwwwbo",
+    "obwwwwwwwwwwwwbo",
+    "oooooooooooooooo",
+};
+
 // The save crystal: a cut gem, drawn into a square of `size` pixels.
 QPolygonF gemOutline(double size)
 {
@@ -175,56 +197,41 @@ QPolygonF gemOutline(double size)
 
 }  // namespace
 
+QImage ProgramIcon(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QImage art(16, 16, QImage::Format_ARGB32);
+    art.fill(Qt::transparent);
+    paintPixels(art, FloppyWithCrystal,
+                {{'o', QColor(16, 20, 48)}, {'b', QColor(44, 64, 150)}, {'m', QColor(200, 204, 214)},
+                 {'M', QColor(140, 144, 160)}, {'w', QColor(250, 248, 236)},
+                 {'d', QColor(10, 40, 90)}, {'c', QColor(200, 255, 255)},
+                 {'a', QColor(40, 200, 220)}, {'t', QColor(20, 80, 160)}});
+    // Each drawing pixel becomes a square of whole pixels, centred; a size that is no multiple
+    // of 16 (24) gets the largest whole scale with a clear margin round it.
+    const int scale = std::max(1, size / 16);
+    const int margin = (size - 16 * scale) / 2;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int ax = (x - margin) / scale, ay = (y - margin) / scale;
+            if (x >= margin && y >= margin && ax < 16 && ay < 16)
+                image.setPixel(x, y, art.pixel(ax, ay));
+        }
+    return image;
+}
+
 QPixmap WindowIcon()
 {
-    QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+    return QPixmap::fromImage(ProgramIcon(48));
+}
 
-    // A floppy disk...
-    QPainterPath body;
-    body.moveTo(6, 3);
-    body.lineTo(38, 3);
-    body.lineTo(45, 10);
-    body.lineTo(45, 43);
-    body.quadTo(45, 45, 43, 45);
-    body.lineTo(5, 45);
-    body.quadTo(3, 45, 3, 43);
-    body.lineTo(3, 6);
-    body.quadTo(3, 3, 6, 3);
-    p.setPen(QPen(QColor(16, 20, 48), 1.5));
-    p.setBrush(QColor(44, 64, 150));
-    p.drawPath(body);
-    p.setPen(QPen(QColor(70, 70, 80), 1));
-    p.setBrush(QColor(200, 204, 214));
-    p.drawRect(QRectF(13.5, 3.5, 20, 14));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(44, 64, 150));
-    p.drawRect(QRectF(27, 6, 4, 9));
-    p.setPen(QPen(QColor(120, 120, 130), 1));
-    p.setBrush(QColor(250, 248, 236));
-    p.drawRoundedRect(QRectF(8.5, 22.5, 31, 20), 2, 2);
-
-    // ...with a crystal on its label.
-    p.translate(14, 21);
-    p.scale(20.0 / 24.0, 22.0 / 24.0);
-    const QPolygonF gem = gemOutline(24);
-    QLinearGradient shine(0, 0, 24, 24);
-    shine.setColorAt(0, QColor(200, 255, 255));
-    shine.setColorAt(0.5, QColor(40, 200, 220));
-    shine.setColorAt(1, QColor(20, 80, 160));
-    p.setPen(QPen(QColor(10, 40, 90), 1.2));
-    p.setBrush(shine);
-    p.drawPolygon(gem);
-    p.setPen(QPen(QColor(255, 255, 255, 180), 1));
-    p.drawLine(QPointF(2, 9.1), QPointF(22, 9.1));
-    p.drawLine(QPointF(12, 1), QPointF(8, 9.1));
-    p.drawLine(QPointF(12, 1), QPointF(16, 9.1));
-    p.drawLine(QPointF(8, 9.1), QPointF(12, 23));
-    p.drawLine(QPointF(16, 9.1), QPointF(12, 23));
-    p.end();
-    return QPixmap::fromImage(image);
+QIcon ProgramIconSet()
+{
+    QIcon icon;
+    for (const int size : ProgramIconSizes)
+        icon.addPixmap(QPixmap::fromImage(ProgramIcon(size)));
+    return icon;
 }
 
 QIcon AboutIcon()

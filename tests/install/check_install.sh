@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Installs the program into a folder of the build tree and checks what a distribution would
+# ship: the desktop entry and the AppStream metainfo validate and agree with the MIME package,
+# the icon is there at every size, the installed program answers --version without a display,
+# and a MIME database built from the installed package (as a file manager's) tells save states
+# from Zstandard archives.
+# Usage: check_install.sh <build folder> <mime_probe binary> <version>
+set -uo pipefail
+
+build=${1:?usage: check_install.sh <build folder> <mime_probe> <version>}
+probe=${2:?usage: check_install.sh <build folder> <mime_probe> <version>}
+version=${3:?usage: check_install.sh <build folder> <mime_probe> <version>}
+type=application/x-zsnes-savestate
+
+passed=0
+failed=0
+check() {  # check <what> <command>...: one result line per check
+    local what=$1
+    shift
+    local output
+    if output=$("$@" 2>&1); then
+        passed=$((passed + 1))
+        echo "ok: $what"
+    else
+        failed=$((failed + 1))
+        echo "FAIL: $what"
+        [ -z "$output" ] || sed 's/^/    /' <<<"$output"
+    fi
+}
+
+for tool in cmake desktop-file-validate appstreamcli update-mime-database od; do
+    command -v "$tool" >/dev/null || { echo "install_check: $tool is not installed" >&2; exit 1; }
+done
+
+prefix="$build/install-check"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+rm -rf "$prefix"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+    { cat "$work/install.log"; echo "install_check: cmake --install failed" >&2; exit 1; }
+
+share="$prefix/share"
+desktop="$share/applications/tessaril-editor.desktop"
+metainfo="$share/metainfo/org.example.tessaril_editor.metainfo.xml"
+mimepackage="$share/mime/packages/tessaril-editor.xml"
+
+# --- The files are where a desktop looks for them.
+for file in "$prefix/bin/tessaril-editor" "$desktop" "$metainfo" "$mimepackage"; do
+    check "installed ${file#"$prefix"/}" test -s "$file"
+done
+png_size() {  # the width and height in a PNG's header, as "WxH"
+    local w h
+    w=$(od -An -tu1 -j16 -N4 "$1" | awk '{ print ($1 * 16777216) + ($2 * 65536) + ($3 * 256) + $4 }')
+    h=$(od -An -tu1 -j20 -N4 "$1" | awk '{ print ($1 * 16777216) + ($2 * 65536) + ($3 * 256) + $4 }')
+    echo "${w}x${h}"
+}
+icon_is() {  # icon_is <file> <size>
+    [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || { echo "not a PNG"; return 1; }
+    local got
+    got=$(png_size "$1")
+    [ "$got" = "$2x$2" ] || { echo "$got"; return 1; }
+}
+for size in 16 24 32 48 64 128 256; do
+    check "hicolor icon ${size}x${size}" icon_is "$share/icons/hicolor/${size}x${size}/apps/tessaril-editor.png" "$size"
+done
+
+# --- The validators of Debian's desktop-file-utils and appstream.
+check "desktop-file-validate" desktop-file-validate "$desktop"
+check "appstreamcli validate --no-net" appstreamcli validate --no-net "$metainfo"
+
+# --- What the issue asks of the entry, beyond what the validator insists on.
+entry() { sed -n "s/^$1=//p" "$desktop"; }
+equals() { [ "$1" = "$2" ] || { echo "'$1', expected '$2'"; return 1; }; }
+check "Exec takes one file" equals "$(entry Exec)" "tessaril-editor %f"
+check "TryExec names the program" equals "$(entry TryExec)" "tessaril-editor"
+check "MimeType is the installed type" equals "$(entry MimeType)" "$type;"
+check "the MIME package declares that type" grep -q "<mime-type type=\"$type\">" "$mimepackage"
+check "Keywords are given" test -n "$(entry Keywords)"
+main_categories() {
+    local count=0 c
+    for c in $(entry Categories | tr ';' ' '); do
+        case $c in
+        AudioVideo | Audio | Video | Development | Education | Game | Graphics | Network | Office | \
+            Science | Settings | System | Utility) count=$((count + 1)) ;;
+        esac
+    done
+    equals "$count" 1
+}
+check "one main category" main_categories
+check "metainfo launches the installed entry" \
+    grep -q '<launchable type="desktop-id">tessaril-editor.desktop</launchable>' "$metainfo"
+check "metainfo names the type it opens" grep -q "<mediatype>$type</mediatype>" "$metainfo"
+check "metainfo gives the licence" grep -q '<project_license>MIT</project_license>' "$metainfo"
+check "metainfo has a screenshot" grep -q '<screenshot type="default">' "$metainfo"
+check "metainfo has a content rating" grep -q '<content_rating type="oars-1.1"/>' "$metainfo"
+
+# --- The installed program, with no display at all.
+version_line() {
+    local out
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/tessaril-editor" --version) || return 1
+    equals "$(head -n1 <<<"$out")" "tessaril-editor $version"
+}
+check "installed program answers --version without a display" version_line
+
+# --- A MIME database made from the system's freedesktop.org package and the installed one,
+# read by Qt's QMimeDatabase.
+data="$work/data"
+mkdir -p "$data/mime/packages" "$work/home"
+cp /usr/share/mime/packages/freedesktop.org.xml "$mimepackage" "$data/mime/packages/"
+update-mime-database "$data/mime" >"$work/update.log" 2>&1 ||
+    { cat "$work/update.log"; echo "install_check: update-mime-database failed" >&2; exit 1; }
+
+files="$work/files"
+mkdir "$files"
+# A generated state: the emulator's header, 0x1A, a version byte, then filler.
+{ printf 'ZSNES Save State File V143\x1a\x8f'; head -c 4068 /dev/zero | tr '\0' '\x5a'; } >"$files/state.zst"
+for name in state.zs1 state.zs9 state.zss state.z10 state.z64 state.z99 SLOT.ZS4 state.bin; do
+    cp "$files/state.zst" "$files/$name"
+done
+# A real Zstandard archive (of the text "Tessaril"), an unreadable .zst, a Nintendo 64 image.
+printf '\x28\xb5\x2f\xfd\x04\x58\x49\x00\x00Tessaril\n\xa4\x22\x23\x80' >"$files/archive.zst"
+head -c 4096 /dev/zero >"$files/unknown.zst"
+{ printf '\x80\x37\x12\x40'; head -c 4092 /dev/zero; } >"$files/rom.z64"
+
+XDG_DATA_DIRS="$data" XDG_DATA_HOME="$work/home" "$probe" "$files"/* >"$work/types" 2>"$work/probe.log" ||
+    { cat "$work/probe.log"; echo "install_check: mime_probe failed" >&2; exit 1; }
+type_of() {  # type_of <file> <expected type>
+    local got
+    got=$(awk -F'\t' -v f="$files/$1" '$1 == f { print $2 }' "$work/types")
+    equals "$got" "$2"
+}
+for name in state.zst state.zs1 state.zs9 state.zss state.z10 state.z64 state.z99 SLOT.ZS4; do
+    check "a state named $name is a save state" type_of "$name" "$type"
+done
+check "a state under another name is known by its header" type_of state.bin "$type"
+check "a Zstandard archive named .zst stays an archive" type_of archive.zst application/zstd
+check "a .zst of unknown content counts as a state" type_of unknown.zst "$type"
+check "a Nintendo 64 image named .z64 stays one" type_of rom.z64 application/x-n64-rom
+
+echo "install_check: $passed passed, $failed failed"
+[ "$failed" = 0 ]

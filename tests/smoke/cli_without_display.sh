@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The command line answers --help, --version and mistakes with no display at all: no X server,
+# no Wayland, no Qt platform chosen.
+# Usage: cli_without_display.sh <path of tessaril-editor>
+set -uo pipefail
+
+editor=${1:?usage: cli_without_display.sh <editor binary>}
+[ -x "$editor" ] || { echo "cli_without_display: no editor binary at $editor" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+# run <args>...: runs the editor without a display; sets $status, $out and $err.
+run() {
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work" \
+        timeout 20 "$editor" "$@" >"$work/out" 2>"$work/err"
+    status=$?
+    out=$(cat "$work/out")
+    err=$(cat "$work/err")
+}
+expect() {  # expect <what> <condition>...
+    local what=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAIL: $what (exit $status)"
+        echo "    stdout: $out"
+        echo "    stderr: $err"
+    fi
+}
+
+for option in --help -h; do
+    run "$option"
+    expect "$option exits 0 with the usage on standard output and nothing on standard error" \
+        eval '[ "$status" = 0 ] && [[ $out == "Usage: tessaril-editor [OPTION]... [FILE]"* ]] && [ -z "$err" ]'
+done
+run --help
+expect "--help names the options and FILE" \
+    eval '[[ $out == *--version* && $out == *FILE* ]]'
+
+for option in --version -v; do
+    run "$option"
+    expect "$option exits 0 with the program's name and version first" \
+        eval '[ "$status" = 0 ] && [[ $(head -n1 <<<"$out") =~ ^tessaril-editor\ [0-9]+\.[0-9]+$ ]] && [ -z "$err" ]'
+done
+
+run --bogus
+expect "an unknown option exits 2 with the usage line on standard error only" \
+    eval '[ "$status" = 2 ] && [ -z "$out" ] && [[ $err == *"unknown option '"'"'--bogus'"'"'"* ]] && [[ $err == *"Usage: tessaril-editor"* ]]'
+run first.zst second.zst
+expect "a second file exits 2 with the usage line on standard error only" \
+    eval '[ "$status" = 2 ] && [ -z "$out" ] && [[ $err == *"Usage: tessaril-editor"* ]]'
+run first.zst -style
+expect "a Qt option without its value exits 2" eval '[ "$status" = 2 ] && [ -z "$out" ]'
+
+# The check above means something only if the window itself cannot start here.
+run "$work/missing.zst" 2>/dev/null  # the shell reports the abort of Qt
+expect "without these options the program needs a display, and has none here" \
+    eval '[ "$status" != 0 ] && [ "$status" != 124 ]'
+
+echo "cli_without_display: $passed passed, $failed failed"
+[ "$failed" = 0 ]
