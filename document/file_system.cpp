@@ -1,0 +1,236 @@
+#include "document/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace tessaril::sys {
+
+namespace {
+
+FaultPlan* g_plan = nullptr;
+
+// True when the installed plan fails this call; errno is then set.
+inline bool faulted(Call call)
+{
+    if (g_plan == nullptr) [[likely]]
+        return false;
+    const int error = g_plan->failure(call);
+    if (error == 0)
+        return false;
+    errno = error;
+    return true;
+}
+
+// Runs `real` unless the plan fails the call, and again for as long as it is interrupted.
+template <class Real>
+auto retried(Call call, Real real) -> decltype(real())
+{
+    for (;;) {
+        decltype(real()) result = faulted(call) ? -1 : real();
+        if (result != -1 || errno != EINTR)
+            return result;
+    }
+}
+
+}  // namespace
+
+const char* callName(Call call)
+{
+    switch (call) {
+    case Call::RealPath: return "realpath";
+    case Call::Open: return "open";
+    case Call::OpenTemporary: return "open O_TMPFILE";
+    case Call::Stat: return "stat";
+    case Call::Fstat: return "fstat";
+    case Call::Pread: return "pread";
+    case Call::Pwrite: return "pwrite";
+    case Call::CopyRange: return "copy_file_range";
+    case Call::Fsync: return "fsync";
+    case Call::Fdatasync: return "fdatasync";
+    case Call::Fchown: return "fchown";
+    case Call::Fchmod: return "fchmod";
+    case Call::ListXattr: return "flistxattr";
+    case Call::GetXattr: return "fgetxattr";
+    case Call::SetXattr: return "fsetxattr";
+    case Call::RemoveXattr: return "fremovexattr";
+    case Call::Link: return "linkat";
+    case Call::Rename: return "renameat";
+    case Call::Unlink: return "unlinkat";
+    case Call::ReadFolder: return "getdents64";
+    case Call::ProcessExists: return "kill 0";
+    case Call::Close: return "close";
+    }
+    return "?";
+}
+
+void setFaultPlan(FaultPlan* plan) { g_plan = plan; }
+
+std::string realPath(const char* path)
+{
+    std::unique_ptr<char, decltype(&std::free)> resolved(nullptr, &std::free);
+    retried(Call::RealPath, [&]() -> int {
+        resolved.reset(::realpath(path, nullptr));
+        return resolved ? 0 : -1;
+    });
+    return resolved ? std::string(resolved.get()) : std::string();
+}
+
+int open(const char* path, int flags, mode_t mode)
+{
+    return retried(Call::Open, [&] { return ::open(path, flags | O_CLOEXEC, mode); });
+}
+
+int openAt(int folder, const char* name, int flags, mode_t mode)
+{
+    return retried(Call::Open, [&] { return ::openat(folder, name, flags | O_CLOEXEC, mode); });
+}
+
+int openTemporary(int folder, mode_t mode)
+{
+    return retried(Call::OpenTemporary, [&] { return ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode); });
+}
+
+int stat(const char* path, struct stat* info)
+{
+    return retried(Call::Stat, [&] { return ::stat(path, info); });
+}
+
+int fstat(int fd, struct stat* info)
+{
+    return retried(Call::Fstat, [&] { return ::fstat(fd, info); });
+}
+
+ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset)
+{
+    return retried(Call::Pread, [&] { return ::pread(fd, buffer, count, offset); });
+}
+
+ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset)
+{
+    return retried(Call::Pwrite, [&] { return ::pwrite(fd, buffer, count, offset); });
+}
+
+ssize_t copyRange(int from, off_t* fromOffset, int to, off_t* toOffset, std::size_t count)
+{
+    return retried(Call::CopyRange, [&] { return ::copy_file_range(from, fromOffset, to, toOffset, count, 0); });
+}
+
+int fsync(int fd)
+{
+    return retried(Call::Fsync, [&] { return ::fsync(fd); });
+}
+
+int fdatasync(int fd)
+{
+    return retried(Call::Fdatasync, [&] { return ::fdatasync(fd); });
+}
+
+int fchown(int fd, uid_t owner, gid_t group)
+{
+    return retried(Call::Fchown, [&] { return ::fchown(fd, owner, group); });
+}
+
+int fchmod(int fd, mode_t mode)
+{
+    return retried(Call::Fchmod, [&] { return ::fchmod(fd, mode); });
+}
+
+ssize_t listXattr(int fd, char* names, std::size_t size)
+{
+    return retried(Call::ListXattr, [&] { return ::flistxattr(fd, names, size); });
+}
+
+ssize_t getXattr(int fd, const char* name, void* value, std::size_t size)
+{
+    return retried(Call::GetXattr, [&] { return ::fgetxattr(fd, name, value, size); });
+}
+
+int setXattr(int fd, const char* name, const void* value, std::size_t size)
+{
+    return retried(Call::SetXattr, [&] { return ::fsetxattr(fd, name, value, size, 0); });
+}
+
+int removeXattr(int fd, const char* name)
+{
+    return retried(Call::RemoveXattr, [&] { return ::fremovexattr(fd, name); });
+}
+
+int link(int fd, int folder, const char* name)
+{
+    return retried(Call::Link, [&] {
+        // The way open(2) documents for naming an O_TMPFILE file; without /proc, the
+        // descriptor itself (which older kernels allow only to privileged processes).
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        const int linked = ::linkat(AT_FDCWD, self.c_str(), folder, name, AT_SYMLINK_FOLLOW);
+        if (linked == 0 || errno != ENOENT || ::access("/proc/self/fd", F_OK) == 0)
+            return linked;
+        return ::linkat(fd, "", folder, name, AT_EMPTY_PATH);
+    });
+}
+
+int rename(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    return retried(Call::Rename, [&] { return ::renameat(fromFolder, from, toFolder, to); });
+}
+
+int unlink(int folder, const char* name)
+{
+    return retried(Call::Unlink, [&] { return ::unlinkat(folder, name, 0); });
+}
+
+int readFolder(int folder, std::vector<std::string>& names)
+{
+    return retried(Call::ReadFolder, [&] {
+        names.clear();
+        // A descriptor of its own, so that the reading position of `folder` is not moved.
+        const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        alignas(dirent64) char buffer[16384];
+        ssize_t got;
+        while ((got = ::getdents64(fd, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    names.emplace_back(entry->d_name);
+                at += entry->d_reclen;
+            }
+        }
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return got < 0 ? -1 : 0;
+    });
+}
+
+int processExists(pid_t pid)
+{
+    if (faulted(Call::ProcessExists))
+        return -1;
+    if (::kill(pid, 0) == 0 || errno == EPERM)
+        return 1;
+    return errno == ESRCH ? 0 : -1;
+}
+
+int close(int fd)
+{
+    int error = 0;
+    if (faulted(Call::Close))
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 || error == EINTR)
+        return 0;
+    errno = error;
+    return -1;
+}
+
+}  // namespace tessaril::sys
