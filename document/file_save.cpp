@@ -126,20 +126,23 @@ Expected<Temporary> makeTemporary(int folder, const std::string& base)
 }
 
 // Temporaries of `base` whose saving process is gone, and so are leftovers of a killed save.
-void removeLeftovers(int folder, const std::string& base)
+// Returns how many were removed.
+int removeLeftovers(int folder, const std::string& base)
 {
     std::vector<std::string> names;
     if (sys::readFolder(folder, names) != 0)
-        return;
+        return 0;
+    int removed = 0;
     for (const std::string& name : names) {
         pid_t pid = 0;
         if (!isTemporaryOf(base, name, pid))
             continue;
         // This process saves one file at a time: a temporary of its own is from a save that
         // ended. A process that exists, or that cannot be asked about, keeps its own.
-        if (pid == ::getpid() || sys::processExists(pid) == 0)
-            sys::unlink(folder, name.c_str());
+        if ((pid == ::getpid() || sys::processExists(pid) == 0) && sys::unlink(folder, name.c_str()) == 0)
+            ++removed;
     }
+    return removed;
 }
 
 // ---- Extended attributes ---------------------------------------------------------------
@@ -416,8 +419,10 @@ Status saveHead(SaveTarget& target, std::span<const std::uint8_t> oldHead, std::
     Descriptor folder(sys::open(target.folder.c_str(), O_RDONLY | O_DIRECTORY));
     struct stat folderInfo {};
     const bool folderOpen = folder.valid() && sys::fstat(folder.get(), &folderInfo) == 0;
-    if (folderOpen)
-        removeLeftovers(folder.get(), target.base);
+    // A save killed while the old file had a second name for the backup leaves that name:
+    // once it is gone, the file's links are counted again.
+    if (folderOpen && removeLeftovers(folder.get(), target.base) > 0 && sys::fstat(target.fd.get(), &target.info) != 0)
+        return DocumentError{reason(errno)};
 
     // A sticky folder lets only the owners of the file or the folder rename over the file.
     const uid_t self = ::geteuid();
