@@ -6,10 +6,11 @@ JOBS       ?= $(shell nproc)
 # Packages the build, the tests and the editor need.
 PACKAGES   := cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev \
               qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev fonts-liberation \
-              xvfb xauth xdotool x11-utils libx11-dev clang libclang-rt-14-dev
+              xvfb xauth xdotool x11-utils libx11-dev clang libclang-rt-14-dev \
+              e2fsprogs util-linux mount
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test bench fuzz install clean
+.PHONY: all deps configure build run test bench fuzz crashtest powercut install clean
 
 all: build
 
@@ -39,6 +40,19 @@ bench: deps
 	@# A missed goal shows as an ignored error and does not stop the benchmarks after it.
 	-./build-bench/document_bench
 	@[ ! -x bench/startup_bench.sh ] || bench/startup_bench.sh build-bench
+
+# Saves killed with SIGKILL at random instants: KILLS per way of saving (replace, named
+# temporary, in place). `make test` runs 100 of each.
+KILLS ?= 1000
+crashtest: configure
+	cmake --build $(BUILD) -j $(JOBS) --target crash_test save_once
+	./$(BUILD)/crash_test --driver ./$(BUILD)/save_once --kills $(KILLS) --folder $(BUILD)/crash-test
+
+# Power cuts right after saves: root, an ext4 image on a loop device. Not part of `make test`.
+SAVES ?= 10
+powercut: configure
+	cmake --build $(BUILD) -j $(JOBS) --target save_once
+	$(SUDO) bash tests/crash/powercut.sh ./$(BUILD)/save_once $(SAVES)
 
 FUZZ_SECONDS ?= 60
 fuzz: deps

@@ -11,6 +11,8 @@
 // --power-cut    once the save has returned, shut the file system down at once without
 //                flushing its journal (ext4, root): what a power cut leaves
 // Exit status: 0 saved, 1 refused or failed (the message on stderr), 2 wrong use.
+//
+//   save_once --fixture FILE   writes the generated state that the checks start from
 #include <fcntl.h>
 #include <linux/types.h>
 #include <sys/ioctl.h>
@@ -23,6 +25,7 @@
 
 #include "crash/crash_edit.h"
 #include "document/file_system.h"
+#include "fixture/save_state_fixture.h"
 
 namespace {
 
@@ -64,6 +67,12 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return usage();
+    if (std::string(argv[1]) == "--fixture" && argc == 3) {
+        const auto bytes = tessaril::testing::MakeSaveStateBytes();
+        std::FILE* out = std::fopen(argv[2], "wb");
+        const bool written = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        return out && std::fclose(out) == 0 && written ? 0 : 1;
+    }
     const std::string file = argv[1];
     bool backup = false, powerCut = false;
     int readyFd = -1;
