@@ -40,7 +40,9 @@ std::string temporaryStem(const std::string& base)
     std::uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a
     for (unsigned char c : base)
         hash = (hash ^ c) * 0x100000001b3u;
-    return "." + base.substr(0, shown) + "~" + hex(hash, 16) + ".";
+    std::string stem(".");
+    stem.append(base, 0, shown).append("~").append(hex(hash, 16)).append(".");
+    return stem;
 }
 
 bool allOf(const std::string& text, std::size_t from, std::size_t to, const char* digits)
