@@ -346,8 +346,8 @@ int main(int argc, char** argv)
             return 2;
         }
         const Counts c = run(trial, kills, random);
-        std::printf("  %d kills in the save and %d after its end: %d old bytes, %d new bytes, %d damaged; "
-                    "%d backups kept, each checked to be the old bytes\n"
+        std::printf("  %d kills while the save ran and %d after its process had ended: %d old bytes, "
+                    "%d new bytes, %d damaged; %d backups kept, each checked to be the old bytes\n"
                     "  leftovers: %d right after the kills, %d after the next complete save\n",
                     c.kills, c.finished, c.oldBytes, c.newBytes, c.damaged, c.backups, c.leftAfterKill,
                     c.leftAfterSave);
