@@ -2,7 +2,7 @@
 // made with raw system calls: one read of the file for a load; a new file of the same bytes,
 // flushed, renamed over the old one and the folder flushed, for a save that replaces the
 // file; one positioned write of the first bytes and a flush of the data for a save in place.
-// Every iteration runs the floor and then the work, so both see the same disk; the summary
+// Every iteration runs the floor and the work, so both see the same disk; the summary
 // prints the median of each work's time as a multiple of its floor's. Last, the peak memory
 // of one save of a 100 MB state, in a process of its own.
 #include <benchmark/benchmark.h>
@@ -46,9 +46,12 @@ std::string stateFile(const char* name)
 
 // ---- Floors: the same guarantees with raw system calls ---------------------------------
 
-std::vector<std::uint8_t> plainRead(const std::string& path)
+// Into a buffer of its own that stays: the floor pays no page faults for fresh memory, which
+// cost here (a virtual machine) as much as reading the file.
+const std::vector<std::uint8_t>& plainRead(const std::string& path)
 {
-    std::vector<std::uint8_t> bytes(testing::FixtureSize);
+    static std::vector<std::uint8_t> bytes;
+    bytes.resize(testing::FixtureSize);
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     std::size_t got = 0;
     for (ssize_t n; got < bytes.size() && (n = ::read(fd, bytes.data() + got, bytes.size() - got)) > 0;)
@@ -117,23 +120,27 @@ private:
     bool m_turn = false;
 };
 
-// Times `floor` and `work` alternately and reports both per iteration and their ratio.
+// Times `floor` and `work` alternately and reports both per iteration and their ratio. Which
+// of the two goes first changes every iteration: a flush right after another one is cheaper.
 template <class Floor, class Work>
 void paired(benchmark::State& state, Floor floor, Work work)
 {
     Clock::duration floorTime{}, workTime{};
+    bool floorFirst = true;
     for (auto _ : state) {
+        bool floorOk = true, workOk = true;
         const auto t0 = Clock::now();
-        const bool floorOk = floor();
+        (floorFirst ? floorOk : workOk) = floorFirst ? floor() : work();
         const auto t1 = Clock::now();
-        const bool workOk = work();
+        (floorFirst ? workOk : floorOk) = floorFirst ? work() : floor();
         const auto t2 = Clock::now();
         if (!floorOk || !workOk) {
             state.SkipWithError(floorOk ? "the work failed" : "the floor failed");
             break;
         }
-        floorTime += t1 - t0;
-        workTime += t2 - t1;
+        floorTime += floorFirst ? t1 - t0 : t2 - t1;
+        workTime += floorFirst ? t2 - t1 : t1 - t0;
+        floorFirst = !floorFirst;
     }
     const double n = static_cast<double>(state.iterations());
     const auto us = [n](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count() / n; };
@@ -152,7 +159,7 @@ void SaveReplacing(benchmark::State& state)
 {
     const std::string path = stateFile("replace.zst");
     const std::string floorPath = stateFile("replace-floor.zst");
-    const auto floorBytes = plainRead(floorPath);
+    const std::vector<std::uint8_t> floorBytes = plainRead(floorPath);
     Alternating requests(LoadSaveState(path).value());
     paired(state, [&] { return durableReplace(floorPath, floorBytes); },
            [&] { return WriteSaveState(path, requests.next()).ok(); });
@@ -165,7 +172,7 @@ void SaveInPlace(benchmark::State& state)
     fs::remove(g_folder / "inplace-link.zst");
     fs::create_hard_link(path, g_folder / "inplace-link.zst");
     const std::string floorPath = stateFile("inplace-floor.zst");
-    auto head = plainRead(floorPath);
+    std::vector<std::uint8_t> head = plainRead(floorPath);
     head.resize(layout::RequiredLength);
     Alternating requests(LoadSaveState(path).value());
     paired(state, [&] { return durableWriteInPlace(floorPath, head); },
@@ -179,10 +186,7 @@ void LoadSaveReload(benchmark::State& state)
     const std::string floorPath = stateFile("cycle-floor.zst");
     Alternating requests(LoadSaveState(path).value());
     paired(state,
-           [&] {
-               const auto bytes = plainRead(floorPath);
-               return durableReplace(floorPath, bytes) && !plainRead(floorPath).empty();
-           },
+           [&] { return durableReplace(floorPath, plainRead(floorPath)) && !plainRead(floorPath).empty(); },
            [&] {
                auto loaded = LoadSaveState(path);
                return loaded.ok() && WriteSaveState(path, requests.next()).ok() && LoadSaveState(path).ok();

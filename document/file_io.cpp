@@ -1,7 +1,7 @@
 #include "document/file_io.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #include "document/file_system.h"
@@ -108,17 +108,16 @@ Status copyAt(int from, int to, off_t offset, off_t length)
             return DocumentError{reason(errno)};
         inKernel = false;
     }
-    std::vector<std::uint8_t> buffer;
     while (in < end) {
-        buffer.resize(static_cast<std::size_t>(std::min<off_t>(end - in, 64 * 1024)));
-        auto block = readUpTo(from, buffer.size(), in);
+        const auto size = static_cast<std::size_t>(std::min<off_t>(end - in, 64 * 1024));
+        auto block = readUpTo(from, size, in);
         if (!block)
             return DocumentError{block.error()};
-        if (block.value().size() < buffer.size())
+        if (block.value().size() < size)
             return DocumentError{"it became shorter while it was being saved"};
         if (auto written = writeAt(to, block.value(), in); !written)
             return written;
-        in += static_cast<off_t>(buffer.size());
+        in += static_cast<off_t>(size);
     }
     return Done{};
 }

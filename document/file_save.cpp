@@ -391,21 +391,26 @@ OpenedFile openRegular(const std::string& path, int flags)
 Expected<SaveTarget> openForSave(const std::string& fileName)
 {
     SaveTarget target;
-    target.path = sys::realPath(fileName.c_str());
-    if (target.path.empty())
-        return DocumentError{reason(errno)};
-    const std::size_t slash = target.path.rfind('/');
-    target.folder = slash == 0 ? "/" : target.path.substr(0, slash);
-    target.base = target.path.substr(slash + 1);
-
-    // Opening for writing without O_CREAT: a save never makes a file of its own.
-    OpenedFile opened = openRegular(target.path, O_RDWR);
+    target.path = fileName;
+    // Opening for writing without O_CREAT: a save never makes a file of its own. A symbolic
+    // link is saved through: the file it leads to is the one saved, in its own folder.
+    OpenedFile opened = openRegular(target.path, O_RDWR | O_NOFOLLOW);
+    if (opened.refusal == OpenedFile::Refusal::Failed && opened.error == ELOOP) {
+        target.path = sys::realPath(fileName.c_str());
+        if (target.path.empty())
+            return DocumentError{reason(errno)};
+        opened = openRegular(target.path, O_RDWR);
+    }
     switch (opened.refusal) {
     case OpenedFile::Refusal::None: break;
     case OpenedFile::Refusal::Failed: return DocumentError{reason(opened.error)};
     case OpenedFile::Refusal::Folder: return DocumentError{"it is a folder"};
     case OpenedFile::Refusal::NotRegular: return DocumentError{"it is not a regular file"};
     }
+    // The folder as the path names it: every other name in the path may be a link.
+    const std::size_t slash = target.path.rfind('/');
+    target.folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.path.substr(0, slash);
+    target.base = slash == std::string::npos ? target.path : target.path.substr(slash + 1);
     // A privileged process may open a read-only file for writing; it is still refused.
     if ((opened.info.st_mode & 0222) == 0)
         return DocumentError{"it is read-only"};
@@ -419,19 +424,22 @@ Status saveHead(SaveTarget& target, std::span<const std::uint8_t> oldHead, std::
 {
     // Without a folder that can be read and flushed there is no durable rename: in place.
     Descriptor folder(sys::open(target.folder.c_str(), O_RDONLY | O_DIRECTORY));
-    struct stat folderInfo {};
-    const bool folderOpen = folder.valid() && sys::fstat(folder.get(), &folderInfo) == 0;
+    const bool folderOpen = folder.valid();
     // A save killed while the old file had a second name for the backup leaves that name:
     // once it is gone, the file's links are counted again.
     if (folderOpen && removeLeftovers(folder.get(), target.base) > 0 && sys::fstat(target.fd.get(), &target.info) != 0)
         return DocumentError{reason(errno)};
 
     // A sticky folder lets only the owners of the file or the folder rename over the file.
-    const uid_t self = ::geteuid();
-    const bool stickyForbids = folderOpen && (folderInfo.st_mode & S_ISVTX) && self != 0 &&
-                               target.info.st_uid != self && folderInfo.st_uid != self;
+    auto stickyForbids = [&] {
+        const uid_t self = ::geteuid();
+        struct stat folderInfo {};
+        return self != 0 && target.info.st_uid != self &&
+               (sys::fstat(folder.get(), &folderInfo) != 0 ||
+                ((folderInfo.st_mode & S_ISVTX) && folderInfo.st_uid != self));
+    };
     std::optional<std::string> backupTrouble;
-    if (folderOpen && target.info.st_nlink == 1 && !stickyForbids) {
+    if (folderOpen && target.info.st_nlink == 1 && !stickyForbids()) {
         Replacement replaced = replaceFile(folder.get(), target, newHead, options.KeepBackup);
         if (replaced.outcome != Replaced::No) {
             if (replaced.backupTrouble)

@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -98,14 +100,38 @@ int openTemporary(int folder, mode_t mode)
     return retried(Call::OpenTemporary, [&] { return ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode); });
 }
 
+namespace {
+
+// statx for what the file layer looks at, never the times: asking for them makes the next
+// write of the file take a fine-grained time stamp (file systems with multigrain time stamps),
+// which dirties its inode and costs the following data flush as much as the rest of a save.
+int statWithoutTimes(int folder, const char* path, int flags, struct stat* info)
+{
+    struct statx x {};
+    constexpr unsigned Wanted = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_UID | STATX_GID | STATX_INO | STATX_SIZE;
+    if (::statx(folder, path, flags | AT_STATX_SYNC_AS_STAT, Wanted, &x) != 0)
+        return -1;
+    *info = {};
+    info->st_mode = x.stx_mode;
+    info->st_nlink = x.stx_nlink;
+    info->st_uid = x.stx_uid;
+    info->st_gid = x.stx_gid;
+    info->st_ino = x.stx_ino;
+    info->st_size = static_cast<off_t>(x.stx_size);
+    info->st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
+    return 0;
+}
+
+}  // namespace
+
 int stat(const char* path, struct stat* info)
 {
-    return retried(Call::Stat, [&] { return ::stat(path, info); });
+    return retried(Call::Stat, [&] { return statWithoutTimes(AT_FDCWD, path, 0, info); });
 }
 
 int fstat(int fd, struct stat* info)
 {
-    return retried(Call::Fstat, [&] { return ::fstat(fd, info); });
+    return retried(Call::Fstat, [&] { return statWithoutTimes(fd, "", AT_EMPTY_PATH, info); });
 }
 
 ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset)
@@ -188,27 +214,19 @@ int unlink(int folder, const char* name)
 
 int readFolder(int folder, std::vector<std::string>& names)
 {
-    return retried(Call::ReadFolder, [&] {
-        names.clear();
-        // A descriptor of its own, so that the reading position of `folder` is not moved.
-        const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            return -1;
-        alignas(dirent64) char buffer[16384];
-        ssize_t got;
-        while ((got = ::getdents64(fd, buffer, sizeof buffer)) > 0) {
-            for (ssize_t at = 0; at < got;) {
-                const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                    names.emplace_back(entry->d_name);
-                at += entry->d_reclen;
-            }
+    names.clear();
+    alignas(dirent64) char buffer[16384];
+    for (;;) {
+        const ssize_t got = retried(Call::ReadFolder, [&] { return ::getdents64(folder, buffer, sizeof buffer); });
+        if (got <= 0)
+            return static_cast<int>(got);
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.emplace_back(entry->d_name);
+            at += entry->d_reclen;
         }
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return got < 0 ? -1 : 0;
-    });
+    }
 }
 
 int processExists(pid_t pid)

@@ -59,6 +59,7 @@ int open(const char* path, int flags, mode_t mode = 0);
 int openAt(int folder, const char* name, int flags, mode_t mode = 0);
 // A new file without a name in `folder`, open for reading and writing.
 int openTemporary(int folder, mode_t mode);
+// Type, mode, links, owner, group, inode, size and device; the times are left zero.
 int stat(const char* path, struct stat* info);
 int fstat(int fd, struct stat* info);
 ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset);
@@ -77,7 +78,8 @@ int removeXattr(int fd, const char* name);
 int link(int fd, int folder, const char* name);
 int rename(int fromFolder, const char* from, int toFolder, const char* to);
 int unlink(int folder, const char* name);
-// The names in `folder`, "." and ".." left out.
+// The names in the folder open as `folder`, "." and ".." left out, read from the descriptor's
+// position on: a descriptor fresh from open. Each read of the folder is a call of its own.
 int readFolder(int folder, std::vector<std::string>& names);
 // 1 when a process with this id exists, 0 when none does, -1 and errno when unknown.
 int processExists(pid_t pid);

@@ -403,6 +403,25 @@ TEST_P(Backups, RefusedSaveKeepsNoBackup)
 INSTANTIATE_TEST_SUITE_P(Saves, Backups, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "InPlace" : "Replaced"); });
 
+// Where the kernel cannot copy between the two files (another kind of file system, an old
+// kernel), the rest of the file goes through a small buffer: the same bytes, both ways.
+class WithoutKernelCopy : public sys::FaultPlan {
+public:
+    int failure(sys::Call call) override { return call == sys::Call::CopyRange ? EXDEV : 0; }
+};
+
+TEST_P(Backups, WithoutKernelCopyTheSameBytesArrive)
+{
+    const fs::path state = stateFile(m_old);
+    if (GetParam())
+        fs::create_hard_link(state, m_folder / "link.zst");
+    WithoutKernelCopy plan;
+    PlanInstalled installed(plan);
+    ASSERT_TRUE(save(state, true).ok());
+    EXPECT_EQ(readFile(state), m_new);
+    EXPECT_EQ(readFile(m_folder / "game.zst.bak"), m_old);
+}
+
 pid_t endedProcess()
 {
     const pid_t pid = ::fork();
