@@ -17,7 +17,7 @@ namespace {
 
 // ---- Names of temporaries --------------------------------------------------------------
 // "." + the first bytes of the file's name + "~" + a hash of the whole name + "." + process
-// id + "." + serial: at most 78 bytes, so every legal file name has one.
+// id + "." + serial: under 80 bytes, so every legal file name has one.
 
 constexpr std::size_t NameShown = 40;
 
