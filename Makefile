@@ -48,7 +48,8 @@ crashtest: configure
 	cmake --build $(BUILD) -j $(JOBS) --target crash_test save_once
 	./$(BUILD)/crash_test --driver ./$(BUILD)/save_once --kills $(KILLS) --folder $(BUILD)/crash-test
 
-# Power cuts right after saves: root, an ext4 image on a loop device. Not part of `make test`.
+# Power cuts right after saves, SAVES for each way of saving: root, an ext4 image on a loop
+# device. Not part of `make test`.
 SAVES ?= 10
 powercut: configure
 	cmake --build $(BUILD) -j $(JOBS) --target save_once

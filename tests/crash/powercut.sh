@@ -2,8 +2,9 @@
 # Power cuts right after saves that returned: an ext4 image on a loop device, shut down at
 # once without flushing its journal (what a power cut leaves of it), mounted again. Every
 # save that reported success must show the new bytes, its backup the old ones, and no
-# temporary may be left. A control run whose saves skip the flush of the folder shows that
-# the check can tell.
+# temporary may be left: for a plain file (replaced), the same without unnamed temporaries,
+# and a file with a second link (written in place). A control run whose saves skip the flush
+# of the folder shows that the check can tell.
 # Usage: powercut.sh <save_once> [saves]    (root, with loop devices)
 set -euo pipefail
 
@@ -39,30 +40,32 @@ mkfs.ext4 -q -F "$work/disk.img"
 loop=$(losetup -f --show "$work/disk.img") || fail "no loop device"
 mkdir "$mnt"
 
-# One save and a power cut right after it returned. Prints one word: what the state holds.
+# One save and a power cut right after it returned. Prints: what the state holds, what its
+# backup holds, how many temporaries are left, the save's exit status.
 trial() {
-    local control=$1 folder="$mnt/saves"
+    local way=$1 folder="$mnt/saves"
     mount "$loop" "$mnt"
-    rm -rf "$folder"
-    mkdir "$folder"
+    rm -rf "$folder" "$mnt/links"
+    mkdir "$folder" "$mnt/links"
     cp "$work/old.zst" "$folder/game.zst"
     chmod 640 "$folder/game.zst"
+    local flags=(--backup --power-cut)
+    case $way in
+        fallback) flags+=(--no-tmpfile) ;;
+        inplace) ln "$folder/game.zst" "$mnt/links/game.zst" ;;
+        control) flags+=(--no-folder-flush) ;;
+    esac
     sync -f "$folder/game.zst"   # the old state is on disk before the save starts
     local status=0
-    if [ "$control" = control ]; then
-        "$driver" "$folder/game.zst" --backup --no-folder-flush --power-cut 2>/dev/null || status=$?
-    else
-        "$driver" "$folder/game.zst" --backup --power-cut || status=$?
-    fi
+    "$driver" "$folder/game.zst" "${flags[@]}" 2>/dev/null || status=$?
     umount "$mnt"
     mount "$loop" "$mnt"   # the journal is replayed: what a restart after the cut shows
-    local left
+    local left bytes=other backup=none
     left=$(find "$folder" -mindepth 1 ! -name game.zst ! -name game.zst.bak | wc -l)
-    local bytes=other
     if cmp -s "$folder/game.zst" "$work/new.zst"; then bytes=new
     elif cmp -s "$folder/game.zst" "$work/old.zst"; then bytes=old
     fi
-    local backup=none
+    if [ "$way" = inplace ] && ! cmp -s "$folder/game.zst" "$mnt/links/game.zst"; then bytes=other; fi
     if [ -e "$folder/game.zst.bak" ]; then
         cmp -s "$folder/game.zst.bak" "$work/old.zst" && backup=old || backup=other
     fi
@@ -70,27 +73,28 @@ trial() {
     echo "$bytes $backup $left $status"
 }
 
-run() {
-    local control=$1 count=$2 new=0 old=0 other=0 left=0 returned=0 backups=0 badBackups=0
-    for _ in $(seq "$count"); do
-        read -r bytes backup leftovers status < <(trial "$control")
+failed=0
+for way in replace fallback inplace control; do
+    new=0 old=0 other=0 left=0 returned=0 backups=0 badBackups=0
+    for _ in $(seq "$saves"); do
+        read -r bytes backup leftovers status < <(trial "$way")
         case $bytes in new) new=$((new + 1)) ;; old) old=$((old + 1)) ;; *) other=$((other + 1)) ;; esac
         case $backup in old) backups=$((backups + 1)) ;; other) badBackups=$((badBackups + 1)) ;; esac
         left=$((left + leftovers))
         [ "$status" != 0 ] || returned=$((returned + 1))
     done
-    echo "$new $old $other $left $returned $backups $badBackups"
-}
+    if [ "$way" = control ]; then
+        echo "control, the same saves without the flush of the folder: $new new bytes, $old old, $other other," \
+             "$left temporaries left"
+        continue
+    fi
+    echo "$way: $saves saves, $returned reported success, each followed at once by a power cut: $new show" \
+         "the new bytes, $old the old bytes, $other other bytes; $left temporaries left; $backups backups" \
+         "of the old bytes, $badBackups of other bytes"
+    [ "$returned" = "$saves" ] && [ "$new" = "$saves" ] && [ "$left" = 0 ] && [ "$badBackups" = 0 ] &&
+        [ "$backups" = "$saves" ] || failed=1
+done
 
-read -r new old other left returned backups badBackups < <(run save "$saves")
-echo "powercut: $saves saves, $returned reported success, each followed at once by a power cut:"
-echo "  $new show the new bytes, $old the old bytes, $other other bytes; $left temporaries left;" \
-     "$backups backups of the old bytes, $badBackups backups of other bytes"
-read -r cnew cold cother cleft _ _ _ < <(run control "$saves")
-echo "  control, the same saves without the flush of the folder: $cnew new, $cold old, $cother other," \
-     "$cleft temporaries left"
-
-e2fsck -fn "$loop" >/dev/null 2>&1 && echo "  the file system checks clean" || echo "  e2fsck reports problems"
-[ "$returned" = "$saves" ] && [ "$new" = "$saves" ] && [ "$left" = 0 ] && [ "$badBackups" = 0 ] &&
-    [ "$backups" = "$saves" ] || { echo "powercut: FAILED"; exit 1; }
+if e2fsck -fn "$loop" >/dev/null 2>&1; then echo "the file system checks clean"; else echo "e2fsck reports problems"; fi
+[ "$failed" = 0 ] || { echo "powercut: FAILED"; exit 1; }
 echo "powercut: passed"
