@@ -14,8 +14,10 @@ TEST_PACKAGES  := googletest libgtest-dev xvfb xauth xdotool x11-utils desktop-f
 BENCH_PACKAGES := libbenchmark-dev libx11-dev xvfb xauth
 # The fuzz targets also need clang's own runtime (sanitizers, libFuzzer), found from its version.
 FUZZ_PACKAGES  := clang
+# The power-cut check: an ext4 image on a loop device.
+POWERCUT_PACKAGES := e2fsprogs util-linux mount
 
-.PHONY: all deps deps-run configure configure-tests build run test bench fuzz install clean
+.PHONY: all deps deps-run configure configure-tests build run test bench crashtest powercut fuzz install clean
 
 all: build
 
@@ -71,6 +73,22 @@ bench:
 	@# A missed goal shows as an ignored error and does not stop the benchmarks after it.
 	-./build-bench/document_bench
 	@[ ! -x bench/startup_bench.sh ] || bench/startup_bench.sh build-bench
+
+# Saves killed with SIGKILL at random instants: KILLS per way of saving (replace, named
+# temporary, in place). `make test` runs 100 of each.
+KILLS ?= 1000
+crashtest: deps-run configure
+	cmake --build $(BUILD) -j $(JOBS) --target crash_test save_once
+	./$(BUILD)/crash_test --driver ./$(BUILD)/save_once --kills $(KILLS) --folder $(BUILD)/crash-test
+
+# Power cuts right after saves, SAVES for each way of saving: root, an ext4 image on a loop
+# device. Not part of `make test`.
+SAVES ?= 10
+powercut: configure
+	@$(call need,$(POWERCUT_PACKAGES))
+	@[ "$$(id -u)" = 0 ] || { echo "make powercut mounts a loop device: run it as root" >&2; exit 1; }
+	cmake --build $(BUILD) -j $(JOBS) --target save_once
+	bash tests/crash/powercut.sh ./$(BUILD)/save_once $(SAVES)
 
 FUZZ_SECONDS ?= 60
 fuzz:

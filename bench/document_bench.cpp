@@ -1,9 +1,14 @@
-// Load and save of a real-sized save state, each beside the plain file work it cannot
-// avoid: one read of the file, and one read plus one durable write of it. Every iteration
-// runs the floor and then the work, so both see the same disk; the summary prints the
-// median of each work's time as a multiple of its floor's.
+// Load and save of a real-sized save state, each beside the floor of the same guarantees
+// made with raw system calls: one read of the file for a load; a new file of the same bytes,
+// flushed, renamed over the old one and the folder flushed, for a save that replaces the
+// file; one positioned write of the first bytes and a flush of the data for a save in place.
+// Every iteration runs the floor and the work, so both see the same disk; the summary
+// prints the median of each work's time as a multiple of its floor's. Last, the peak memory
+// of one save of a 100 MB state, in a process of its own.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,8 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "document/layout.h"
 #include "document/save_state.h"
 #include "fixture/save_state_fixture.h"
+
+#ifndef SAVE_ONCE_PATH
+#error "SAVE_ONCE_PATH: the path of the save_once program"
+#endif
 
 namespace {
 
@@ -34,9 +44,14 @@ std::string stateFile(const char* name)
     return path.string();
 }
 
-std::vector<std::uint8_t> plainRead(const std::string& path)
+// ---- Floors: the same guarantees with raw system calls ---------------------------------
+
+// Into a buffer of its own that stays: the floor pays no page faults for fresh memory, which
+// cost here (a virtual machine) as much as reading the file.
+const std::vector<std::uint8_t>& plainRead(const std::string& path)
 {
-    std::vector<std::uint8_t> bytes(testing::FixtureSize);
+    static std::vector<std::uint8_t> bytes;
+    bytes.resize(testing::FixtureSize);
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     std::size_t got = 0;
     for (ssize_t n; got < bytes.size() && (n = ::read(fd, bytes.data() + got, bytes.size() - got)) > 0;)
@@ -46,15 +61,32 @@ std::vector<std::uint8_t> plainRead(const std::string& path)
     return bytes;
 }
 
-bool plainReadAndDurableWrite(const std::string& path)
+// A new file of the same bytes, flushed, renamed over `path`, the folder flushed.
+bool durableReplace(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
-    auto bytes = plainRead(path);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    bool ok = ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    const std::string temporary = path + ".new";
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     ok = ::fsync(fd) == 0 && ok;
+    ::close(fd);
+    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+    int folder = ::open(g_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ok = ::fsync(folder) == 0 && ok;
+    ::close(folder);
+    return ok;
+}
+
+// One positioned write of the first bytes, then a flush of the data.
+bool durableWriteInPlace(const std::string& path, const std::vector<std::uint8_t>& head)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    bool ok = ::pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size());
+    ok = ::fdatasync(fd) == 0 && ok;
     ::close(fd);
     return ok;
 }
+
+// ---- The work --------------------------------------------------------------------------
 
 SaveRequest everyGrant(const LoadedState& state)
 {
@@ -70,23 +102,45 @@ SaveRequest everyGrant(const LoadedState& state)
     return request;
 }
 
-// Times `floor` and `work` alternately and reports both per iteration and their ratio.
+// Two saves that differ in the lowest and the highest byte a save writes, taken in turn so
+// that every save changes the file across the whole stretch of bytes it may write.
+struct Alternating {
+    explicit Alternating(const LoadedState& state) : first(everyGrant(state)), second(first)
+    {
+        // assign(), not "=": GCC 12 warns wrongly (-Wrestrict) about assigning a literal here.
+        first.Party.Hours.assign(1, '1');
+        first.Party.Morph.assign(1, '1');
+        second.Party.Hours.assign(1, '2');
+        second.Party.Morph.assign(1, '2');
+    }
+    const SaveRequest& next() { return (m_turn = !m_turn) ? first : second; }
+    SaveRequest first, second;
+
+private:
+    bool m_turn = false;
+};
+
+// Times `floor` and `work` alternately and reports both per iteration and their ratio. Which
+// of the two goes first changes every iteration: a flush right after another one is cheaper.
 template <class Floor, class Work>
 void paired(benchmark::State& state, Floor floor, Work work)
 {
     Clock::duration floorTime{}, workTime{};
+    bool floorFirst = true;
     for (auto _ : state) {
+        bool floorOk = true, workOk = true;
         const auto t0 = Clock::now();
-        const bool floorOk = floor();
+        (floorFirst ? floorOk : workOk) = floorFirst ? floor() : work();
         const auto t1 = Clock::now();
-        const bool workOk = work();
+        (floorFirst ? workOk : floorOk) = floorFirst ? work() : floor();
         const auto t2 = Clock::now();
         if (!floorOk || !workOk) {
             state.SkipWithError(floorOk ? "the work failed" : "the floor failed");
             break;
         }
-        floorTime += t1 - t0;
-        workTime += t2 - t1;
+        floorTime += floorFirst ? t1 - t0 : t2 - t1;
+        workTime += floorFirst ? t2 - t1 : t1 - t0;
+        floorFirst = !floorFirst;
     }
     const double n = static_cast<double>(state.iterations());
     const auto us = [n](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count() / n; };
@@ -101,30 +155,48 @@ void Load(benchmark::State& state)
     paired(state, [&] { return !plainRead(path).empty(); }, [&] { return LoadSaveState(path).ok(); });
 }
 
-void SaveEveryGrant(benchmark::State& state)
+void SaveReplacing(benchmark::State& state)
 {
-    const std::string path = stateFile("save.zst");
-    const std::string floorPath = stateFile("save-floor.zst");
-    const SaveRequest request = everyGrant(LoadSaveState(path).value());
-    paired(state, [&] { return plainReadAndDurableWrite(floorPath); },
-           [&] { return WriteSaveState(path, request).ok(); });
+    const std::string path = stateFile("replace.zst");
+    const std::string floorPath = stateFile("replace-floor.zst");
+    const std::vector<std::uint8_t> floorBytes = plainRead(floorPath);
+    Alternating requests(LoadSaveState(path).value());
+    paired(state, [&] { return durableReplace(floorPath, floorBytes); },
+           [&] { return WriteSaveState(path, requests.next()).ok(); });
 }
 
+void SaveInPlace(benchmark::State& state)
+{
+    // A second link makes the save write into the file.
+    const std::string path = stateFile("inplace.zst");
+    fs::remove(g_folder / "inplace-link.zst");
+    fs::create_hard_link(path, g_folder / "inplace-link.zst");
+    const std::string floorPath = stateFile("inplace-floor.zst");
+    std::vector<std::uint8_t> head = plainRead(floorPath);
+    head.resize(layout::RequiredLength);
+    Alternating requests(LoadSaveState(path).value());
+    paired(state, [&] { return durableWriteInPlace(floorPath, head); },
+           [&] { return WriteSaveState(path, requests.next()).ok(); });
+}
+
+// What the window does on File, Save: a save and the reload of what the file now holds.
 void LoadSaveReload(benchmark::State& state)
 {
     const std::string path = stateFile("cycle.zst");
     const std::string floorPath = stateFile("cycle-floor.zst");
-    paired(state, [&] { return plainReadAndDurableWrite(floorPath); },
+    Alternating requests(LoadSaveState(path).value());
+    paired(state,
+           [&] { return durableReplace(floorPath, plainRead(floorPath)) && !plainRead(floorPath).empty(); },
            [&] {
                auto loaded = LoadSaveState(path);
-               return loaded.ok() && WriteSaveState(path, everyGrant(loaded.value())).ok() &&
-                      LoadSaveState(path).ok();
+               return loaded.ok() && WriteSaveState(path, requests.next()).ok() && LoadSaveState(path).ok();
            });
 }
 
 // Disk flushes vary a lot from one moment to the next: several runs, and their median.
 BENCHMARK(Load)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(SaveEveryGrant)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(SaveReplacing)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(SaveInPlace)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(LoadSaveReload)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Keeps the median ratio of each benchmark for the summary.
@@ -141,6 +213,44 @@ public:
     std::map<std::string, Run> medians;
 };
 
+// ---- Memory ----------------------------------------------------------------------------
+
+// A state of `size` bytes: the fixture's header and values, then its filler, written in
+// blocks so that this process does not hold it either.
+bool bigState(const fs::path& path, std::size_t size)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const auto first = testing::MakeSaveStateBytes();
+    bool ok = std::fwrite(first.data(), 1, first.size(), f) == first.size();
+    std::vector<std::uint8_t> block(1 << 20);
+    for (std::size_t at = first.size(); ok && at < size; at += block.size()) {
+        const std::size_t n = std::min(block.size(), size - at);
+        for (std::size_t i = 0; i < n; ++i)
+            block[i] = testing::FillerByte(at + i);
+        ok = std::fwrite(block.data(), 1, n, f) == n;
+    }
+    return std::fclose(f) == 0 && ok;
+}
+
+// Peak resident memory in kB of one save_once run on `path`, or -1.
+long peakOfOneSave(const fs::path& path)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDERR_FILENO);
+        ::execl(SAVE_ONCE_PATH, SAVE_ONCE_PATH, path.c_str(), "--backup", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -151,19 +261,19 @@ int main(int argc, char** argv)
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    fs::remove_all(g_folder);
 
     const struct {
         const char* work;
         const char* floor;
-        double goal;
+        double goal;  // 0: none
     } goals[] = {
-        {"Load", "one read", 1.5},
-        {"SaveEveryGrant", "read + durable write", 2.0},
-        {"LoadSaveReload", "read + durable write", 2.0},
+        {"Load", "one read of the file", 1.0},
+        {"SaveReplacing", "new file+fsync+rename+fsync folder", 1.1},
+        {"SaveInPlace", "pwrite 0x4B45 bytes+fdatasync", 1.1},
+        {"LoadSaveReload", "read+replace floor+read", 0},
     };
-    std::printf("\nmedian time as a multiple of its floor\n%-16s %-22s %10s %10s %7s %5s\n", "work", "floor",
-                "work us", "floor us", "ratio", "goal");
+    std::printf("\nmedian time as a multiple of its floor\n%-15s %-35s %9s %9s %7s %5s\n", "work", "floor", "work us",
+                "floor us", "ratio", "goal");
     int missed = 0;
     for (const auto& g : goals) {
         auto found = reporter.medians.find(g.work);
@@ -171,9 +281,31 @@ int main(int argc, char** argv)
             continue;  // filtered out or failed
         auto& counters = found->second.counters;
         const double ratio = counters["ratio"];
-        missed += ratio > g.goal;
-        std::printf("%-16s %-22s %10.1f %10.1f %6.2fx %4.1fx%s\n", g.work, g.floor, double(counters["work_us"]),
-                    double(counters["floor_us"]), ratio, g.goal, ratio > g.goal ? "  MISSED" : "");
+        const bool miss = g.goal > 0 && ratio > g.goal;
+        missed += miss;
+        std::printf("%-15s %-35s %9.1f %9.1f %6.2fx ", g.work, g.floor, double(counters["work_us"]),
+                    double(counters["floor_us"]), ratio);
+        if (g.goal > 0)
+            std::printf("%4.1fx%s\n", g.goal, miss ? "  MISSED" : "");
+        else
+            std::printf("%5s\n", "-");
     }
+
+    // Memory of one save: of the fixture, and of a 100 MB state. Goal: under 10 MB.
+    const fs::path small = g_folder / "memory-small.zst";
+    const fs::path big = g_folder / "memory-100mb.zst";
+    if (bigState(small, testing::FixtureSize) && bigState(big, 100u << 20)) {
+        const long smallPeak = peakOfOneSave(small);
+        const long bigPeak = peakOfOneSave(big);
+        const bool miss = bigPeak < 0 || bigPeak >= 10 * 1024;
+        missed += miss;
+        std::printf("\npeak memory of one save (a process of its own, with its backup)\n"
+                    "  %zu-byte state: %ld kB\n  100 MB state:    %ld kB (goal: under 10240 kB)%s\n",
+                    testing::FixtureSize, smallPeak, bigPeak, miss ? "  MISSED" : "");
+    } else {
+        std::printf("\nthe 100 MB state could not be written\n");
+        ++missed;
+    }
+    fs::remove_all(g_folder);
     return missed == 0 ? 0 : 1;
 }

@@ -1,41 +1,75 @@
 #include "document/file_io.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
+
+#include "document/file_system.h"
 
 namespace tessaril::fileio {
 
 Descriptor::~Descriptor()
 {
     if (m_fd >= 0)
-        ::close(m_fd);
+        sys::close(m_fd);
+}
+
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            sys::close(m_fd);
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
 }
 
 Status Descriptor::close()
 {
-    int fd = m_fd;
+    const int fd = m_fd;
     m_fd = -1;
-    if (fd >= 0 && ::close(fd) != 0)
+    if (fd >= 0 && sys::close(fd) != 0)
         return DocumentError{reason(errno)};
     return Done{};
 }
 
 std::string reason(int error)
 {
-    return std::generic_category().message(error);
+    switch (error) {
+    case ENOENT: return "it does not exist";
+    case EACCES:
+    case EPERM: return "permission denied";
+    case ENOSPC:
+    case EDQUOT: return "the disk is full";
+    case EROFS: return "the folder is read-only";
+    case EIO: return "the disk reported an error";
+    case EISDIR: return "it is a folder";
+    case ENOTDIR: return "a part of its path is not a folder";
+    case ENAMETOOLONG: return "its name is too long";
+    case ELOOP: return "its links lead round in a circle";
+    case EMFILE:
+    case ENFILE: return "too many files are open";
+    case ENOMEM: return "there is not enough memory";
+    case EFBIG: return "it is too large";
+    case ETXTBSY:
+    case EBUSY:
+    case EAGAIN: return "it is in use";
+    default: break;
+    }
+    // Anything rarer in the system's own words, starting in lower case like the rest.
+    std::string text = std::generic_category().message(error);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
 }
 
-Expected<std::vector<std::uint8_t>> readUpTo(int fd, std::size_t limit)
+Expected<std::vector<std::uint8_t>> readUpTo(int fd, std::size_t limit, off_t offset)
 {
     std::vector<std::uint8_t> bytes(limit);
     std::size_t got = 0;
     while (got < limit) {
-        ssize_t n = ::read(fd, bytes.data() + got, limit - got);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = sys::pread(fd, bytes.data() + got, limit - got, offset + static_cast<off_t>(got));
         if (n < 0)
             return DocumentError{reason(errno)};
         if (n == 0)
@@ -46,15 +80,11 @@ Expected<std::vector<std::uint8_t>> readUpTo(int fd, std::size_t limit)
     return bytes;
 }
 
-namespace {
-
-Status writeAll(int fd, std::span<const std::uint8_t> bytes)
+Status writeAt(int fd, std::span<const std::uint8_t> bytes, off_t offset)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = sys::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
         if (n < 0)
             return DocumentError{reason(errno)};
         done += static_cast<std::size_t>(n);
@@ -62,53 +92,33 @@ Status writeAll(int fd, std::span<const std::uint8_t> bytes)
     return Done{};
 }
 
-// Removes the temporary file unless it has been renamed into place.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(std::string path) : m_path(std::move(path)) {}
-    ~TemporaryFile()
-    {
-        if (!m_kept)
-            ::unlink(m_path.c_str());
-    }
-    void keep() { m_kept = true; }
-
-private:
-    std::string m_path;
-    bool m_kept = false;
-};
-
-}  // namespace
-
-Status replaceWhole(const std::string& path, const struct stat& original,
-                    std::span<const std::uint8_t> bytes)
+Status copyAt(int from, int to, off_t offset, off_t length)
 {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-
-    // A hidden sibling in the same folder, so that the rename cannot cross file systems.
-    std::string temporaryPath = (folder == "/" ? "" : folder) + "/." + base + ".saving-XXXXXX";
-    Descriptor out(::mkostemp(temporaryPath.data(), O_CLOEXEC));
-    if (!out.valid())
-        return DocumentError{"no temporary file can be made beside it: " + reason(errno)};
-    TemporaryFile guard(temporaryPath);
-
-    // The owner can only be kept by a privileged process; keeping the mode matters more.
-    [[maybe_unused]] const int owned = ::fchown(out.get(), original.st_uid, original.st_gid);
-    if (::fchmod(out.get(), original.st_mode & 07777) != 0)
-        return DocumentError{"its permissions cannot be kept: " + reason(errno)};
-    if (auto written = writeAll(out.get(), bytes); !written)
-        return DocumentError{"writing failed: " + written.error()};
-    if (::fsync(out.get()) != 0)
-        return DocumentError{"writing failed: " + reason(errno)};
-    if (auto closed = out.close(); !closed)
-        return DocumentError{"writing failed: " + closed.error()};
-    if (::rename(temporaryPath.c_str(), path.c_str()) != 0)
-        return DocumentError{"it cannot be replaced: " + reason(errno)};
-    guard.keep();
-    // The folder is not flushed: the rename is atomic, so after a crash the folder holds
-    // either the old file or the new one whole, and a flush would double the cost of a save.
+    off_t in = offset, out = offset;
+    const off_t end = offset + length;
+    bool inKernel = true;
+    while (inKernel && in < end) {
+        const ssize_t n = sys::copyRange(from, &in, to, &out, static_cast<std::size_t>(end - in));
+        if (n > 0)
+            continue;
+        if (n == 0)
+            return DocumentError{"it became shorter while it was being saved"};
+        // Not between these two files (another file system, an old kernel): copy by hand.
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return DocumentError{reason(errno)};
+        inKernel = false;
+    }
+    while (in < end) {
+        const auto size = static_cast<std::size_t>(std::min<off_t>(end - in, 64 * 1024));
+        auto block = readUpTo(from, size, in);
+        if (!block)
+            return DocumentError{block.error()};
+        if (block.value().size() < size)
+            return DocumentError{"it became shorter while it was being saved"};
+        if (auto written = writeAt(to, block.value(), in); !written)
+            return written;
+        in += static_cast<off_t>(size);
+    }
     return Done{};
 }
 

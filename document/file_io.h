@@ -1,9 +1,9 @@
 #pragma once
-// The few POSIX file operations the document needs: a file read in one go, and a file
-// replaced whole (or not at all) by way of a temporary sibling and a rename.
-// Errors come back as reasons ("Permission denied"); callers add the file's name.
+// Small pieces of file work shared by loading and saving, all through the calls of
+// file_system.h: a descriptor that closes itself, whole reads and writes at an offset, and
+// the reasons of failures in plain words ("the disk is full"); callers add the file's name.
 
-#include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +20,8 @@ class Descriptor {
 public:
     explicit Descriptor(int fd = -1) : m_fd(fd) {}
     ~Descriptor();
+    Descriptor(Descriptor&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    Descriptor& operator=(Descriptor&& other) noexcept;
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
 
@@ -32,15 +34,15 @@ private:
     int m_fd;
 };
 
+// What went wrong, for a person: "the disk is full", "permission denied".
 std::string reason(int error);
 
-// Reads from the descriptor's position until `limit` bytes or the end of the file.
-Expected<std::vector<std::uint8_t>> readUpTo(int fd, std::size_t limit);
-
-// Writes `bytes` into a new file beside `path` with the mode and owner of `original`,
-// flushes it to disk and renames it over `path`.
-// On failure before the rename the temporary file is removed and `path` is untouched.
-Status replaceWhole(const std::string& path, const struct stat& original,
-                    std::span<const std::uint8_t> bytes);
+// Reads from `offset` until `limit` bytes or the end of the file.
+Expected<std::vector<std::uint8_t>> readUpTo(int fd, std::size_t limit, off_t offset = 0);
+// Writes all of `bytes` at `offset`.
+Status writeAt(int fd, std::span<const std::uint8_t> bytes, off_t offset);
+// Copies `length` bytes at `offset` of `from` to the same offset of `to`, in the kernel
+// where it can, else through a small buffer: memory does not grow with the length.
+Status copyAt(int from, int to, off_t offset, off_t length);
 
 }  // namespace tessaril::fileio

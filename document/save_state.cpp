@@ -1,16 +1,11 @@
 #include "document/save_state.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <memory>
 
 #include "document/file_io.h"
+#include "document/file_save.h"
 #include "document/grants.h"
 #include "document/layout.h"
 #include "document/numeric.h"
@@ -190,23 +185,23 @@ Expected<LoadedState> ParseSaveState(std::span<const std::uint8_t> bytes, const 
 
 Expected<LoadedState> LoadSaveState(const std::string& fileName)
 {
-    fileio::Descriptor in(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!in.valid())
-        return DocumentError{quoted(fileName) + " cannot be opened: " + fileio::reason(errno)};
-    struct stat info {};
-    if (::fstat(in.get(), &info) != 0)
-        return DocumentError{quoted(fileName) + " cannot be opened: " + fileio::reason(errno)};
-    if (S_ISDIR(info.st_mode))
-        return DocumentError{quoted(fileName) + " is a folder"};
+    fileio::OpenedFile in = fileio::openRegular(fileName, O_RDONLY);
+    switch (in.refusal) {
+    case fileio::OpenedFile::Refusal::None: break;
+    case fileio::OpenedFile::Refusal::Failed:
+        return DocumentError{quoted(fileName) + " cannot be opened: " + fileio::reason(in.error)};
+    case fileio::OpenedFile::Refusal::Folder: return DocumentError{quoted(fileName) + " is a folder"};
+    case fileio::OpenedFile::Refusal::NotRegular: return DocumentError{quoted(fileName) + " is not a regular file"};
+    }
     // Every value lies in the first RequiredLength bytes: nothing after them is read.
-    auto bytes = fileio::readUpTo(in.get(), layout::RequiredLength);
+    auto bytes = fileio::readUpTo(in.fd.get(), layout::RequiredLength);
     if (!bytes)
         return DocumentError{quoted(fileName) + " cannot be read: " + bytes.error()};
-    in.close();
+    in.fd.close();
     return ParseSaveState(bytes.value(), fileName);
 }
 
-Status ApplySave(std::vector<std::uint8_t>& bytes, const SaveRequest& request)
+Status ApplySave(std::span<std::uint8_t> bytes, const SaveRequest& request)
 {
     if (bytes.size() < layout::RequiredLength)
         return DocumentError{"the bytes are " + tooShort(bytes.size())};
@@ -214,7 +209,7 @@ Status ApplySave(std::vector<std::uint8_t>& bytes, const SaveRequest& request)
     if (!checked)
         return DocumentError{checked.error()};
     const PartyValues& v = checked.value();
-    std::span<std::uint8_t> out(bytes);
+    const std::span<std::uint8_t> out = bytes;
 
     for (std::size_t slot = 1; slot <= layout::SlotCount; ++slot)
         request.Slots[slot - 1].ToBytes(recordBytes(out, slot));
@@ -238,41 +233,29 @@ Status ApplySave(std::vector<std::uint8_t>& bytes, const SaveRequest& request)
     return Done{};
 }
 
-Status WriteSaveState(const std::string& fileName, const SaveRequest& request,
-                      [[maybe_unused]] const SaveOptions& options)
+Status WriteSaveState(const std::string& fileName, const SaveRequest& request, const SaveOptions& options)
 {
     const std::string name = quoted(fileName);
     auto refused = [&](const std::string& why) { return DocumentError{name + " cannot be saved: " + why}; };
 
-    // A link is saved through: the file it leads to is the one replaced.
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(fileName.c_str(), nullptr), &std::free);
-    if (!real)
-        return refused(fileio::reason(errno));
-    const std::string path = real.get();
+    auto target = fileio::openForSave(fileName);
+    if (!target)
+        return refused(target.error());
+    fileio::SaveTarget& file = target.value();
+    if (file.info.st_size < static_cast<off_t>(layout::RequiredLength))
+        return refused("it is " + tooShort(static_cast<std::size_t>(file.info.st_size)));
 
-    // Opening for writing without O_CREAT: a save never makes a file of its own.
-    fileio::Descriptor in(::open(path.c_str(), O_RDWR | O_CLOEXEC));
-    if (!in.valid())
-        return refused(errno == EISDIR ? std::string("it is a folder") : fileio::reason(errno));
-    struct stat info {};
-    if (::fstat(in.get(), &info) != 0)
-        return refused(fileio::reason(errno));
-    if (!S_ISREG(info.st_mode))
-        return refused("it is not a regular file");
-    // A privileged process may open a read-only file for writing; it is still refused.
-    if ((info.st_mode & 0222) == 0)
-        return refused("it is read-only");
-
-    auto bytes = fileio::readUpTo(in.get(), static_cast<std::size_t>(info.st_size));
-    if (!bytes)
-        return refused(bytes.error());
-    in.close();
-    if (bytes.value().size() < layout::RequiredLength)
-        return refused("it is " + tooShort(bytes.value().size()));
-    if (auto applied = ApplySave(bytes.value(), request); !applied)
+    // Only the bytes a save may change are read; the rest of the file never enters memory.
+    auto before = fileio::readUpTo(file.fd.get(), layout::RequiredLength);
+    if (!before)
+        return refused(before.error());
+    if (before.value().size() < layout::RequiredLength)
+        return refused("it is " + tooShort(before.value().size()));
+    std::vector<std::uint8_t> after = before.value();
+    if (auto applied = ApplySave(after, request); !applied)
         return refused(applied.error());
-    if (auto replaced = fileio::replaceWhole(path, info, bytes.value()); !replaced)
-        return refused(replaced.error());
+    if (auto saved = fileio::saveHead(file, before.value(), after, {.KeepBackup = options.KeepBackup}); !saved)
+        return refused(saved.error());
     return Done{};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Loading and writing a save state: one read of the file, and a save that lands whole or not at all.
+// Loading and writing a save state: one read of the bytes the editor knows, and a save that
+// is on disk when it reports success and leaves the old file or the new one whole.
 
 #include <array>
 #include <cstdint>
@@ -47,8 +48,9 @@ struct SaveRequest {
     GrantChoices Grants;
 };
 
-// Reads the file once. Fails, naming the file and the reason, when it cannot be read
-// or is too short to hold every value the editor knows.
+// Reads the bytes that hold every value the editor knows. Fails, naming the file and the
+// reason, when it cannot be read, is not a regular file (never waiting on a FIFO or a
+// device), or is too short to hold every value.
 Expected<LoadedState> LoadSaveState(const std::string& fileName);
 LoadedState ReadState(std::span<const std::uint8_t> bytes);  // bytes hold every listed offset
 // The loader's part after the read: refuses bytes too short to hold every value, naming
@@ -61,14 +63,18 @@ struct SaveOptions {
     bool KeepBackup = false;
 };
 
-// Checks every text, reads the file as it stands, applies all changes in memory and writes
-// them back whole (same length, same permissions). Nothing is written when anything fails.
+// Checks every text, reads the bytes a save may change as the file holds them now, applies
+// all changes to them in memory and writes them back (file_save.h says how); the length,
+// owner, mode, links and attributes of the file stay as they were. Reports success only
+// once the bytes are on disk. A refused save (a text that does not fit, a file that cannot be
+// written) writes nothing and keeps no backup.
 Status WriteSaveState(const std::string& fileName, const SaveRequest& request, const SaveOptions& options = {});
 // A save followed by a load of the same file: what the file now holds, or why the save failed
 // or why the saved file could not be read back.
 Expected<LoadedState> SaveAndReload(const std::string& fileName, const SaveRequest& request,
                                     const SaveOptions& options = {});
-// The in-memory part of the save: refuses a text that does not fit its field.
-Status ApplySave(std::vector<std::uint8_t>& bytes, const SaveRequest& request);
+// The in-memory part of the save on the file's first bytes (at least RequiredLength of
+// them): refuses a text that does not fit its field, and then changes nothing.
+Status ApplySave(std::span<std::uint8_t> bytes, const SaveRequest& request);
 
 }  // namespace tessaril

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -51,8 +52,10 @@ protected:
     void SetUp() override
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("tessaril-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+        // Parameterised tests have slashes in their names ("Saves/SaveFaults"): one folder each.
+        std::string name = "tessaril-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        m_folder = std::filesystem::temp_directory_path() / name;
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
     }

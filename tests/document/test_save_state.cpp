@@ -108,8 +108,8 @@ TEST_F(SaveStateFiles, LoadRefusesWhatCannotBeASaveState)
     const std::string missing = (m_folder / "missing.zst").string();
     const std::string folder = (m_folder / "folder.zst").string();
     const std::pair<std::string, std::string> cases[] = {
-        {missing, "\"" + missing + "\" cannot be opened: No such file or directory"},
-        {"", "\"\" cannot be opened: No such file or directory"},
+        {missing, "\"" + missing + "\" cannot be opened: it does not exist"},
+        {"", "\"\" cannot be opened: it does not exist"},
         {folder, "\"" + folder + "\" is a folder"},
         {shortFile, "\"" + shortFile + "\" is too short to be a save state (19268 bytes)"},
         {emptyFile, "\"" + emptyFile + "\" is too short to be a save state (0 bytes)"},
@@ -278,9 +278,9 @@ TEST_F(SaveStateFiles, SaveRefusesFilesItCannotReplace)
     fs::create_symlink(m_folder / "gone.zst", dangling);
 
     const std::pair<std::string, std::string> cases[] = {
-        {missing, "No such file or directory"},
-        {dangling, "No such file or directory"},
-        {"", "No such file or directory"},
+        {missing, "it does not exist"},
+        {dangling, "it does not exist"},
+        {"", "it does not exist"},
         {folder, "it is a folder"},
         {shortFile, "it is too short to be a save state (19268 bytes)"},
         {readOnly, "it is read-only"},

@@ -1,0 +1,40 @@
+#pragma once
+// The one save that the crash and power-cut checks make, and the bytes it must give: every
+// grant and values at both ends of the bytes a save may change, so that a save which landed
+// only in part would show.
+
+#include <cstdint>
+#include <vector>
+
+#include "document/layout.h"
+#include "document/save_state.h"
+
+namespace tessaril::crash {
+
+inline SaveRequest Edit(const LoadedState& state)
+{
+    SaveRequest request;
+    request.Slots = state.Slots;
+    request.Party = state.Party;
+    request.Party.Hours = "77";  // the lowest value written
+    request.Party.Morph = "99";  // the highest
+    request.Party.Money = "123456";
+    request.LockeClothesText = "40-Soldier";
+    GrantChoices& g = request.Grants;
+    g.Airship = AirshipChoice::Activate;
+    g.Blitz = g.Dances = g.Espers = g.Rages = g.Lores = g.SwdTechs = g.RareItems = true;
+    g.Items = ItemChoice::AllItems;
+    g.Spells.fill(true);
+    return request;
+}
+
+// The whole file as the save must leave it, from the whole file before it.
+inline std::vector<std::uint8_t> Saved(std::vector<std::uint8_t> bytes)
+{
+    const SaveRequest request = Edit(ReadState(bytes));
+    if (!ApplySave(std::span(bytes).first(layout::RequiredLength), request).ok())
+        bytes.clear();
+    return bytes;
+}
+
+}  // namespace tessaril::crash
