@@ -79,6 +79,7 @@ private slots:
     void saveFailureKeepsFileAndWindow();
     void cancelledLoadChangesNothing();
     void saveBeforeAnyLoadWritesNothing();
+    void firstSaveOfEachFileKeepsItsBackup();
     void ctrlSReachesSaveFromAnyControl_data();
     void ctrlSReachesSaveFromAnyControl();
 
@@ -281,6 +282,38 @@ void LoadSaveTest::saveBeforeAnyLoadWritesNothing()
     QVERIFY(m_w->frm.fileName().isEmpty());
     QCOMPARE(QFileInfo(m_w->path).dir().entryList(QDir::Files | QDir::Hidden), QStringList{"party.zst"});
     QCOMPARE(QFileInfo(m_w->path).lastModified(), modified);
+}
+
+void LoadSaveTest::firstSaveOfEachFileKeepsItsBackup()
+{
+    const QString backup = m_w->path + ".bak";
+    m_w->load();
+    box("txtHours")->setText("300");  // refused: no backup either
+    m_w->save();
+    QCOMPARE(m_w->errors.size(), 1);
+    QVERIFY(!QFile::exists(backup));
+
+    box("txtHours")->setText("3");
+    m_w->save();
+    QCOMPARE(m_w->errors.size(), 1);
+    QVERIFY(firstDifference(testing::readFile(testing::nativePath(backup)), stateBytes()).isEmpty());
+    const Bytes firstSave = testing::readFile(testing::nativePath(m_w->path));
+
+    // Later saves of the same file in this run leave the backup as the file stood at first.
+    box("txtMoney")->setText("77");
+    m_w->save();
+    QCOMPARE(m_w->errors.size(), 1);
+    QVERIFY(testing::readFile(testing::nativePath(m_w->path)) != firstSave);
+    QVERIFY(firstDifference(testing::readFile(testing::nativePath(backup)), stateBytes()).isEmpty());
+
+    // Another file's first save keeps its own backup.
+    const QString other = m_w->filePath("other.zs1");
+    QVERIFY(testing::writeFile(testing::nativePath(other), savedWithoutEdit(stateBytes())));
+    m_w->load(other);
+    m_w->save();
+    QCOMPARE(m_w->errors.size(), 1);
+    QVERIFY(firstDifference(testing::readFile(testing::nativePath(other + ".bak")),
+                            savedWithoutEdit(stateBytes())).isEmpty());
 }
 
 void LoadSaveTest::ctrlSReachesSaveFromAnyControl_data()
