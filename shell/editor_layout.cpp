@@ -573,7 +573,8 @@ void Build(QWidget* client)
         if (editable(row.kind))
             control->setAccessibleName(row.speak.isEmpty() ? row.caption : row.speak);
         if (!row.tip.isEmpty()) {
-            control->setToolTip(row.tip);
+            // As rich text, so that a long tip wraps instead of running across the screen.
+            control->setToolTip(QStringLiteral("<p>%1</p>").arg(row.tip.toHtmlEscaped()));
             control->setAccessibleDescription(row.tip);
         }
         built.insert(row.name, control);

@@ -2,6 +2,7 @@
 // grants: present, spoken as shown, and saying what a grant does and how long it lasts.
 #include <QtTest>
 
+#include <QTextDocumentFragment>
 #include <QWidget>
 #include <memory>
 
@@ -14,6 +15,12 @@ namespace {
 const QString Lasting = "Applied at every save, to whichever file is loaded, until ";
 const QString UntilUnticked = Lasting + "this box is unticked.";
 const QString UntilUnchanged = Lasting + QString::fromUtf8("\"Don\u00B4t change anything\" is chosen again.");
+
+// The tooltip shows the accessible description's text (as rich text, so that it wraps).
+bool shownAsTip(const QWidget* widget, const QString& text)
+{
+    return QTextDocumentFragment::fromHtml(widget->toolTip()).toPlainText() == text;
+}
 
 }  // namespace
 
@@ -69,10 +76,10 @@ void ControlTipsTest::tipSaysWhatTheControlIs()
     QFETCH(QStringList, parts);
     QWidget* widget = control(name);
     QVERIFY2(widget, qPrintable(name));
-    const QString tip = widget->toolTip();
+    const QString tip = widget->accessibleDescription();
     for (const QString& part : parts)
         QVERIFY2(tip.contains(part), qPrintable(tip));
-    QCOMPARE(widget->accessibleDescription(), tip);
+    QVERIFY(shownAsTip(widget, tip));
 }
 
 void ControlTipsTest::everyGrantSaysHowLongItLasts_data()
@@ -115,10 +122,10 @@ void ControlTipsTest::everyGrantSaysHowLongItLasts()
     QFETCH(QString, until);
     QWidget* widget = control(name);
     QVERIFY2(widget, qPrintable(name));
-    const QString tip = widget->toolTip();
+    const QString tip = widget->accessibleDescription();
     QVERIFY2(tip.contains(writes), qPrintable(tip));
     QVERIFY2(tip.endsWith(until), qPrintable(tip));
-    QCOMPARE(widget->accessibleDescription(), tip);
+    QVERIFY(shownAsTip(widget, tip));
 }
 
 QTEST_MAIN(ControlTipsTest)
