@@ -16,50 +16,29 @@ for tool in xvfb-run xdotool import awk; do
     command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
-if [ "${SCREENSHOT_INSIDE_X:-}" != 1 ]; then
-    export SCREENSHOT_INSIDE_X=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$editor" "$output" "$@"
-fi
-
-work=$(mktemp -d)
-editor_pid=
-cleanup() {
-    [ -z "$editor_pid" ] || { kill "$editor_pid" 2>/dev/null; wait "$editor_pid" 2>/dev/null; } || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
-unset XDG_CURRENT_DESKTOP
+source "$(dirname "$0")/../tests/smoke/x_session.sh"
+in_x_server "$0" "$editor" "$output" "$@"
+start_session
 
 # A state of real size, the emulator's header, filler, and a party worth showing.
 state="$work/party.zst"
-LC_ALL=C awk 'BEGIN { for (o = 0; o < 282459; o++) printf "%c", (o * 131 + int(o / 256) * 7 + 90) % 256 }' >"$state"
-poke() {  # poke <offset> <bytes as \xHH escapes>
-    printf "$2" | dd of="$state" bs=1 seek="$1" conv=notrunc status=none
-}
-poke 0 'ZSNES Save State File V143\x1a\x8f'
+make_state "$state"
 # Slot 1: portrait 0, "Terra", level 38, HP 2210/2210, MP 312/345, experience 315000, no
 # status, Fight, Morph, Magic, Items, vigor 31, speed 33, stamina 28, magic power 39, then
 # the equipment.
-poke $((0x2214)) '\x00\x93\x9e\xab\xab\x9a\xff\x26\xa2\x08\xa2\x08\x38\x01\x59\x01\x78\xce\x04\x00\x00'
-poke $((0x2214 + 21)) '\x00\x03\x02\x01\x1f\x21\x1c\x27\x00\x0f\xff\x6b\x8a\xb0\xb4'
-poke $((0x2473)) '\x87\xd6\x12'  # money 1234567
-poke $((0x2479)) '\x55\xbc\x00'  # steps 48213
-poke $((0x0E2E)) '\x1b\x2a\x09'  # play time 27:42:09
-poke $((0x3A8B)) '\xa2\x08\xc4\x06\x10\x05\x00\x00'  # battle HP 2210, 1732, 1296, 0
-poke $((0x481B)) '\x38\x01\xd2\x00\x00\x00\x00\x00'  # battle MP 312, 210, 0, 0
-for timer in 0x3E2A 0x3E2C 0x3E2E 0x3E30; do poke $((timer)) '\x00'; done
+poke "$state" $((0x2214)) '\x00\x93\x9e\xab\xab\x9a\xff\x26\xa2\x08\xa2\x08\x38\x01\x59\x01\x78\xce\x04\x00\x00'
+poke "$state" $((0x2214 + 21)) '\x00\x03\x02\x01\x1f\x21\x1c\x27\x00\x0f\xff\x6b\x8a\xb0\xb4'
+poke "$state" $((0x2473)) '\x87\xd6\x12'  # money 1234567
+poke "$state" $((0x2479)) '\x55\xbc\x00'  # steps 48213
+poke "$state" $((0x0E2E)) '\x1b\x2a\x09'  # play time 27:42:09
+poke "$state" $((0x3A8B)) '\xa2\x08\xc4\x06\x10\x05\x00\x00'  # battle HP 2210, 1732, 1296, 0
+poke "$state" $((0x481B)) '\x38\x01\xd2\x00\x00\x00\x00\x00'  # battle MP 312, 210, 0, 0
+for timer in 0x3E2A 0x3E2C 0x3E2E 0x3E30; do poke "$state" $((timer)) '\x00'; done
 
 "$editor" "$state" "$@" >"$work/editor.log" 2>&1 &
 editor_pid=$!
-window=
-for ((i = 0; i < 100; i++)); do
-    window=$(xdotool search --onlyvisible --name '^Tessaril Save State Editor v1.0$' 2>/dev/null | head -n1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || fail "the window did not appear (editor log: $(cat "$work/editor.log"))"
+window=$(wait_window 100 '^Tessaril Save State Editor v1.0$') ||
+    fail "the window did not appear (editor log: $(cat "$work/editor.log"))"
 sleep 1  # the state loads once the window stands
 ! xdotool search --onlyvisible --name '^Load$' >/dev/null 2>&1 || fail "the generated state did not load"
 mkdir -p "$(dirname "$output")"
