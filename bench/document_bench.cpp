@@ -20,6 +20,7 @@
 
 #include "document/layout.h"
 #include "document/save_state.h"
+#include "fixture/every_grant.h"
 #include "fixture/save_state_fixture.h"
 
 #ifndef SAVE_ONCE_PATH
@@ -88,24 +89,10 @@ bool durableWriteInPlace(const std::string& path, const std::vector<std::uint8_t
 
 // ---- The work --------------------------------------------------------------------------
 
-SaveRequest everyGrant(const LoadedState& state)
-{
-    SaveRequest request;
-    request.Slots = state.Slots;
-    request.Party = state.Party;
-    request.LockeClothesText = "40-Soldier";
-    GrantChoices& g = request.Grants;
-    g.Airship = AirshipChoice::Activate;
-    g.Blitz = g.Dances = g.Espers = g.Rages = g.Lores = g.SwdTechs = g.RareItems = true;
-    g.Items = ItemChoice::AllItems;
-    g.Spells.fill(true);
-    return request;
-}
-
 // Two saves that differ in the lowest and the highest byte a save writes, taken in turn so
 // that every save changes the file across the whole stretch of bytes it may write.
 struct Alternating {
-    explicit Alternating(const LoadedState& state) : first(everyGrant(state)), second(first)
+    explicit Alternating(const LoadedState& state) : first(testing::EveryGrant(state)), second(first)
     {
         // assign(), not "=": GCC 12 warns wrongly (-Wrestrict) about assigning a literal here.
         first.Party.Hours.assign(1, '1');

@@ -8,23 +8,16 @@
 
 #include "document/layout.h"
 #include "document/save_state.h"
+#include "fixture/every_grant.h"
 
 namespace tessaril::crash {
 
 inline SaveRequest Edit(const LoadedState& state)
 {
-    SaveRequest request;
-    request.Slots = state.Slots;
-    request.Party = state.Party;
+    SaveRequest request = testing::EveryGrant(state);
     request.Party.Hours = "77";  // the lowest value written
     request.Party.Morph = "99";  // the highest
     request.Party.Money = "123456";
-    request.LockeClothesText = "40-Soldier";
-    GrantChoices& g = request.Grants;
-    g.Airship = AirshipChoice::Activate;
-    g.Blitz = g.Dances = g.Espers = g.Rages = g.Lores = g.SwdTechs = g.RareItems = true;
-    g.Items = ItemChoice::AllItems;
-    g.Spells.fill(true);
     return request;
 }
 
