@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <optional>
 
 #include "document/save_state.h"
@@ -37,7 +38,7 @@ frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent), m_dialogs(Dialogs::
 {
     setObjectName(QStringLiteral("frmEditor"));
     setWindowTitle(QStringLiteral("Tessaril Save State Editor v1.0"));
-    setWindowIcon(pictures::ProgramIconSet());
+    setWindowIcon(QIcon(pictures::WindowIcon()));  // every size follows once the window stands
     setFont(fonts::Window());
 
     auto* client = new QWidget(this);
@@ -136,6 +137,17 @@ void frmEditor::loadInto(const QString& path)
     m_fileName = path;
     m_partyPages->showLoaded(*loaded);
     m_characterPage->showLoaded(loaded->Slots);
+}
+
+void frmEditor::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The icon at every size is a large message to the window system; sent before the window
+    // is first mapped it held up the start by several milliseconds, so it goes out just after.
+    if (!m_iconAtEverySize) {
+        m_iconAtEverySize = true;
+        QTimer::singleShot(0, this, [this] { setWindowIcon(pictures::ProgramIconSet()); });
+    }
 }
 
 void frmEditor::openFromCommandLine(const QString& path)

@@ -11,6 +11,7 @@ class QAction;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
+class QShowEvent;
 class QMimeData;
 
 namespace tessaril {
@@ -44,6 +45,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -55,6 +57,7 @@ private:
 
     Dialogs m_dialogs;
     QString m_fileName;
+    bool m_iconAtEverySize = false;
     QSet<QString> m_savedFiles;  // canonical paths saved in this run: their backups are made
     CharacterPage* m_characterPage = nullptr;
     PartyPages* m_partyPages = nullptr;

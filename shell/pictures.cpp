@@ -212,12 +212,12 @@ QImage ProgramIcon(int size)
     // of 16 (24) gets the largest whole scale with a clear margin round it.
     const int scale = std::max(1, size / 16);
     const int margin = (size - 16 * scale) / 2;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const int ax = (x - margin) / scale, ay = (y - margin) / scale;
-            if (x >= margin && y >= margin && ax < 16 && ay < 16)
-                image.setPixel(x, y, art.pixel(ax, ay));
-        }
+    // Nearest-neighbour scaling by a whole factor repeats each pixel exactly.
+    const QImage scaled = art.scaled(16 * scale, 16 * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(margin, margin, scaled);
+    painter.end();
     return image;
 }
 

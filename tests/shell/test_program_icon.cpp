@@ -103,6 +103,8 @@ void ProgramIconTest::committedFilesAreTheDrawing()
 void ProgramIconTest::windowIconCarriesEverySize()
 {
     testing::EditorWindow w;
+    // The sizes beyond 48 follow once the window stands.
+    QTRY_COMPARE(w.frm.windowIcon().availableSizes().size(), qsizetype(std::size(pictures::ProgramIconSizes)));
     const QIcon icon = w.frm.windowIcon();
     const QList<QSize> sizes = icon.availableSizes();
     for (const int size : pictures::ProgramIconSizes) {
