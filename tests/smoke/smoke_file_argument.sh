@@ -18,13 +18,9 @@ source "$(dirname "$0")/x_session.sh"
 in_x_server "$0" "$editor"
 start_session
 
-# A relative path with a blank. Play minutes and seconds in range, so that a save with no edit
-# changes nothing but the second copy of the battle hit points.
+# A relative path with a blank.
 state="$work/slot 3.zs3"
-make_state "$state"
-poke "$state" $((0x0E2F)) '\x1e\x2d'                          # play minutes 30, seconds 45
-poke "$state" $((0x3A8B)) '\xd2\x04\x37\x02\xff\xff\x00\x00'  # battle HP 1234, 567, -1, 0
-poke "$state" $((0x4807)) '\x11\x11\x22\x22\x33\x33\x44\x44'  # its second copy, different
+make_saved_state "$state"
 cp "$state" "$work/original"
 
 # --- A state named on the command line (a relative path with a blank), saved with Ctrl+S.

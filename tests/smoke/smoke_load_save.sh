@@ -15,13 +15,8 @@ source "$(dirname "$0")/x_session.sh"
 in_x_server "$0" "$editor"
 start_session
 
-# Play minutes and seconds in range, so that a save with no edit changes nothing but the
-# second copy of the battle hit points.
 state="$work/smoke.zst"
-make_state "$state"
-poke "$state" $((0x0E2F)) '\x1e\x2d'                          # play minutes 30, seconds 45
-poke "$state" $((0x3A8B)) '\xd2\x04\x37\x02\xff\xff\x00\x00'  # battle HP 1234, 567, -1, 0
-poke "$state" $((0x4807)) '\x11\x11\x22\x22\x33\x33\x44\x44'  # its second copy, different
+make_saved_state "$state"
 cp "$state" "$work/original.zst"
 
 "$editor" >"$work/editor.log" 2>&1 &

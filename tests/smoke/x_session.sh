@@ -45,6 +45,15 @@ make_state() {
     [ "$(stat -c %s "$1")" = 282459 ] || fail "could not generate the state file $1"
 }
 
+# make_saved_state FILE: a state whose play minutes and seconds are in range, so that a save with
+# no edit changes nothing but the second copy of the battle hit points (see wait_for_save).
+make_saved_state() {
+    make_state "$1"
+    poke "$1" $((0x0E2F)) '\x1e\x2d'                          # play minutes 30, seconds 45
+    poke "$1" $((0x3A8B)) '\xd2\x04\x37\x02\xff\xff\x00\x00'  # battle HP 1234, 567, -1, 0
+    poke "$1" $((0x4807)) '\x11\x11\x22\x22\x33\x33\x44\x44'  # its second copy, different
+}
+
 # wait_window TENTHS PATTERN: waits for a visible window whose name matches; prints its id.
 wait_window() {
     local tries=$1 pattern=$2 id
