@@ -14,6 +14,7 @@
 #include "shell/fonts.h"
 #include "shell/pictures.h"
 #include "widgets/click_combo.h"
+#include "widgets/field_text.h"
 #include "widgets/limited_line_edit.h"
 #include "widgets/twips.h"
 #include "widgets/wrapping_option.h"
@@ -80,14 +81,6 @@ ControlRow strip(const QString& name, Twips rect, TabStrip::Placement placement,
             .placement = placement, .tabs = tabs, .tabImage = tabImage};
 }
 
-QStringList captions(std::span<const std::string_view> texts)
-{
-    QStringList list;
-    for (const std::string_view text : texts)
-        list.append(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
-    return list;
-}
-
 QString indexed(const char* array, int index)
 {
     return QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(index);
@@ -128,7 +121,7 @@ void addPagesAndStrips(std::vector<ControlRow>& c)
     c.push_back(page("picOptions1(0)", {6360, 240, 3855, 2775}));
     c.push_back(page("picOptions", {360, 1200, 5535, 4935}));
     c.back().font = fonts::CharacterPage;
-    c.push_back(strip("tbsOptions", {120, 120, 5895, 6135}, P::TopRows, captions(catalogues::CharacterNames),
+    c.push_back(strip("tbsOptions", {120, 120, 5895, 6135}, P::TopRows, FromAscii(catalogues::CharacterNames),
                       +[](int tab) { return std::min(tab, 15); }, "Characters"));
     c.back().band = 1200 - 120;  // the rows end where the character page begins
     c.push_back(page("picOptions1(1)", {6360, 240, 3855, 2775}));
@@ -321,10 +314,8 @@ void addSpellsPage(std::vector<ControlRow>& c)
         const int top = 360 + 360 * (i % perColumn);
         c.push_back(check(indexed("chkSpells", i), "Frame3", {left, top, i == 3 ? 1695 : 1575, 255},
                           QStringLiteral("All Spells / %1").arg(QLatin1String(spellNames[i]))));
-        const std::string_view who = catalogues::CharacterNames[std::size_t(i)];  // rows follow the slots
-        c.back().tip = everySave(QStringLiteral("Teaches %1 every spell.")
-                                     .arg(QLatin1String(who.data(), qsizetype(who.size()))),
-                                 Unticked);
+        const QString who = FromAscii(catalogues::CharacterNames[std::size_t(i)]);  // rows follow the slots
+        c.back().tip = everySave(QStringLiteral("Teaches %1 every spell.").arg(who), Unticked);
     }
 }
 

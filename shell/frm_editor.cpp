@@ -118,22 +118,26 @@ void frmEditor::mnuFileLoad_Click()
         loadInto(*chosen);
 }
 
-void frmEditor::loadInto(const QString& path)
+std::optional<LoadedState> frmEditor::readState(const QString& title,
+                                               const std::function<Expected<LoadedState>()>& read)
 {
-    std::optional<LoadedState> loaded;
-    QString failure;
+    std::optional<Expected<LoadedState>> result;
     {
         BusyCursor busy;
-        Expected<LoadedState> read = LoadSaveState(nativePath(path));
-        if (read)
-            loaded = std::move(read).value();
-        else
-            failure = FromUtf8(read.error());
+        result.emplace(read());
     }
-    if (!loaded) {
-        m_dialogs.showError(this, QStringLiteral("Load"), failure);
+    if (result->ok())
+        return std::move(*result).value();
+    m_dialogs.showError(this, title, FromUtf8(result->error()));  // with the normal pointer again
+    return std::nullopt;
+}
+
+void frmEditor::loadInto(const QString& path)
+{
+    const std::optional<LoadedState> loaded =
+        readState(QStringLiteral("Load"), [&] { return LoadSaveState(nativePath(path)); });
+    if (!loaded)
         return;
-    }
     m_fileName = path;
     m_partyPages->showLoaded(*loaded);
     m_characterPage->showLoaded(loaded->Slots);
@@ -225,25 +229,15 @@ void frmEditor::mnuFileSave_Click()
 
     const SaveRequest request{m_characterPage->state().Slots, m_partyPages->texts(),
                               m_partyPages->lockeClothesText(), m_partyPages->grants()};
-    std::optional<LoadedState> reloaded;
-    QString failure;
-    {
-        BusyCursor busy;
-        // The first save of a file in this run keeps the file as it stood beside it.
-        const QString file = QFileInfo(m_fileName).canonicalFilePath();
-        const SaveOptions options{.KeepBackup = !m_savedFiles.contains(file)};
-        Expected<LoadedState> saved = SaveAndReload(nativePath(m_fileName), request, options);
-        if (saved && !file.isEmpty())
-            m_savedFiles.insert(file);
-        if (saved)
-            reloaded = std::move(saved).value();
-        else
-            failure = FromUtf8(saved.error());
-    }
-    if (!reloaded) {
-        m_dialogs.showError(this, QStringLiteral("Save"), failure);
+    // The first save of a file in this run keeps the file as it stood beside it.
+    const QString file = QFileInfo(m_fileName).canonicalFilePath();
+    const SaveOptions options{.KeepBackup = !m_savedFiles.contains(file)};
+    const std::optional<LoadedState> reloaded = readState(
+        QStringLiteral("Save"), [&] { return SaveAndReload(nativePath(m_fileName), request, options); });
+    if (!reloaded)
         return;
-    }
+    if (!file.isEmpty())
+        m_savedFiles.insert(file);
     // The party fields show what the file now holds; the character page keeps what it shows.
     m_partyPages->showLoaded(*reloaded);
     m_characterPage->replaceSlots(reloaded->Slots);

@@ -4,7 +4,10 @@
 #include <QMainWindow>
 #include <QSet>
 #include <QString>
+#include <functional>
+#include <optional>
 
+#include "document/save_state.h"
 #include "shell/dialogs.h"
 
 class QAction;
@@ -54,6 +57,9 @@ private:
 
     void buildMenus();
     void loadInto(const QString& path);  // load and show; a message and no change on failure
+    // Runs a read of the document (a load, or a save and its reload) under the busy pointer;
+    // its failure is shown as a message titled `title`.
+    std::optional<LoadedState> readState(const QString& title, const std::function<Expected<LoadedState>()>& read);
 
     Dialogs m_dialogs;
     QString m_fileName;

@@ -16,11 +16,7 @@ void ClickCombo::fill(const catalogues::Catalogue& catalogue)
 {
     m_catalogue = &catalogue;
     clear();
-    QStringList entries;  // added in one go: one insertion into the list's model, not one each
-    entries.reserve(static_cast<qsizetype>(catalogue.entries.size()));
-    for (const std::string_view entry : catalogue.entries)
-        entries.append(QString::fromLatin1(entry.data(), static_cast<qsizetype>(entry.size())));
-    addItems(entries);
+    addItems(FromAscii(catalogue.entries));  // one insertion into the list's model, not one each
     setCurrentIndex(-1);  // filling selects the first entry; none is shown at start
 }
 

@@ -18,6 +18,20 @@ QString FromUtf8(const std::string& text)
     return QString::fromStdString(text);
 }
 
+QString FromAscii(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QStringList FromAscii(std::span<const std::string_view> texts)
+{
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(texts.size()));
+    for (const std::string_view text : texts)
+        list.append(FromAscii(text));
+    return list;
+}
+
 std::string ToCodePage(const QString& text)
 {
     std::string bytes;

@@ -18,20 +18,13 @@
 #include "shell/frm_about.h"
 #include "harness/editor_window.h"
 #include "widgets/click_combo.h"
+#include "widgets/field_text.h"
 #include "widgets/limited_line_edit.h"
 #include "widgets/tab_strip.h"
 
 using namespace tessaril;
 
 namespace {
-
-QStringList texts(std::span<const std::string_view> entries)
-{
-    QStringList list;
-    for (const std::string_view entry : entries)
-        list << QString::fromLatin1(entry.data(), static_cast<qsizetype>(entry.size()));
-    return list;
-}
 
 QRect fromTwips(int left, int top, int width, int height)
 {
@@ -378,16 +371,16 @@ void FrmEditorTest::lists_data()
     using namespace catalogues;
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("entries");
-    QTest::newRow("face") << "cboFace" << texts(Portraits.entries);
+    QTest::newRow("face") << "cboFace" << FromAscii(Portraits.entries);
     for (int i = 0; i < 4; ++i)
-        QTest::addRow("skill %d", i + 1) << QString("cboSkill(%1)").arg(i) << texts(Commands.entries);
-    QTest::newRow("left hand") << "cboLHand" << texts(Weapons.entries);
-    QTest::newRow("right hand") << "cboRHand" << texts(Weapons.entries);
-    QTest::newRow("helmet") << "cboHelmet" << texts(Helmets.entries);
-    QTest::newRow("armor") << "cboArmor" << texts(Armors.entries);
-    QTest::newRow("relic 1") << "cboRelic_1" << texts(Relics.entries);
-    QTest::newRow("relic 2") << "cboRelic_2" << texts(Relics.entries);
-    QTest::newRow("clothes") << "cboLocke" << texts(Clothes.entries);
+        QTest::addRow("skill %d", i + 1) << QString("cboSkill(%1)").arg(i) << FromAscii(Commands.entries);
+    QTest::newRow("left hand") << "cboLHand" << FromAscii(Weapons.entries);
+    QTest::newRow("right hand") << "cboRHand" << FromAscii(Weapons.entries);
+    QTest::newRow("helmet") << "cboHelmet" << FromAscii(Helmets.entries);
+    QTest::newRow("armor") << "cboArmor" << FromAscii(Armors.entries);
+    QTest::newRow("relic 1") << "cboRelic_1" << FromAscii(Relics.entries);
+    QTest::newRow("relic 2") << "cboRelic_2" << FromAscii(Relics.entries);
+    QTest::newRow("clothes") << "cboLocke" << FromAscii(Clothes.entries);
 }
 
 void FrmEditorTest::lists()
@@ -411,7 +404,7 @@ void FrmEditorTest::strips()
         QStringList captions;
     };
     const Expected strips[] = {
-        {"tbsOptions", texts(catalogues::CharacterNames)},
+        {"tbsOptions", FromAscii(catalogues::CharacterNames)},
         {"tbsOptions1", {"Airship", "Misc.", "Items", "Spells"}},
         {"tbsOptions2", {"Battle C", "Battle E", "Other"}},
     };
