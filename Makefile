@@ -7,10 +7,10 @@ JOBS       ?= $(shell nproc)
 # Building and running the editor.
 RUN_PACKAGES   := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev \
                   fonts-liberation
-# The tests: GoogleTest, a headless X server with xdotool for the smoke tests, and the
-# validators and MIME tools that check the installed files.
+# The tests: GoogleTest, a headless X server with xdotool for the smoke tests, the
+# validators and MIME tools that check the installed files, and the formatter of the house style.
 TEST_PACKAGES  := googletest libgtest-dev xvfb xauth xdotool x11-utils desktop-file-utils \
-                  appstream shared-mime-info
+                  appstream shared-mime-info clang-format-14
 BENCH_PACKAGES := libbenchmark-dev libx11-dev xvfb xauth
 # The fuzz targets also need clang's own runtime (sanitizers, libFuzzer), found from its version.
 FUZZ_PACKAGES  := clang

@@ -130,7 +130,9 @@ void paired(benchmark::State& state, Floor floor, Work work)
         floorFirst = !floorFirst;
     }
     const double n = static_cast<double>(state.iterations());
-    const auto us = [n](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count() / n; };
+    const auto us = [n](Clock::duration d) {
+        return std::chrono::duration<double, std::micro>(d).count() / n;
+    };
     state.counters["floor_us"] = us(floorTime);
     state.counters["work_us"] = us(workTime);
     state.counters["ratio"] = us(workTime) / us(floorTime);
@@ -139,7 +141,8 @@ void paired(benchmark::State& state, Floor floor, Work work)
 void Load(benchmark::State& state)
 {
     const std::string path = stateFile("load.zst");
-    paired(state, [&] { return !plainRead(path).empty(); }, [&] { return LoadSaveState(path).ok(); });
+    paired(
+        state, [&] { return !plainRead(path).empty(); }, [&] { return LoadSaveState(path).ok(); });
 }
 
 void SaveReplacing(benchmark::State& state)
@@ -148,8 +151,9 @@ void SaveReplacing(benchmark::State& state)
     const std::string floorPath = stateFile("replace-floor.zst");
     const std::vector<std::uint8_t> floorBytes = plainRead(floorPath);
     Alternating requests(LoadSaveState(path).value());
-    paired(state, [&] { return durableReplace(floorPath, floorBytes); },
-           [&] { return WriteSaveState(path, requests.next()).ok(); });
+    paired(
+        state, [&] { return durableReplace(floorPath, floorBytes); },
+        [&] { return WriteSaveState(path, requests.next()).ok(); });
 }
 
 void SaveInPlace(benchmark::State& state)
@@ -162,8 +166,9 @@ void SaveInPlace(benchmark::State& state)
     std::vector<std::uint8_t> head = plainRead(floorPath);
     head.resize(layout::RequiredLength);
     Alternating requests(LoadSaveState(path).value());
-    paired(state, [&] { return durableWriteInPlace(floorPath, head); },
-           [&] { return WriteSaveState(path, requests.next()).ok(); });
+    paired(
+        state, [&] { return durableWriteInPlace(floorPath, head); },
+        [&] { return WriteSaveState(path, requests.next()).ok(); });
 }
 
 // What the window does on File, Save: a save and the reload of what the file now holds.
@@ -172,12 +177,13 @@ void LoadSaveReload(benchmark::State& state)
     const std::string path = stateFile("cycle.zst");
     const std::string floorPath = stateFile("cycle-floor.zst");
     Alternating requests(LoadSaveState(path).value());
-    paired(state,
-           [&] { return durableReplace(floorPath, plainRead(floorPath)) && !plainRead(floorPath).empty(); },
-           [&] {
-               auto loaded = LoadSaveState(path);
-               return loaded.ok() && WriteSaveState(path, requests.next()).ok() && LoadSaveState(path).ok();
-           });
+    paired(
+        state,
+        [&] { return durableReplace(floorPath, plainRead(floorPath)) && !plainRead(floorPath).empty(); },
+        [&] {
+            auto loaded = LoadSaveState(path);
+            return loaded.ok() && WriteSaveState(path, requests.next()).ok() && LoadSaveState(path).ok();
+        });
 }
 
 // Disk flushes vary a lot from one moment to the next: several runs, and their median.
@@ -259,8 +265,8 @@ int main(int argc, char** argv)
         {"SaveInPlace", "pwrite 0x4B45 bytes+fdatasync", 1.1},
         {"LoadSaveReload", "read+replace floor+read", 0},
     };
-    std::printf("\nmedian time as a multiple of its floor\n%-15s %-35s %9s %9s %7s %5s\n", "work", "floor", "work us",
-                "floor us", "ratio", "goal");
+    std::printf("\nmedian time as a multiple of its floor\n%-15s %-35s %9s %9s %7s %5s\n", "work", "floor",
+                "work us", "floor us", "ratio", "goal");
     int missed = 0;
     for (const auto& g : goals) {
         auto found = reporter.medians.find(g.work);

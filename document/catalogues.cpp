@@ -11,6 +11,7 @@ namespace {
 
 // Every entry as the list shows it; ids run from the list's first id in steps of one (the
 // clothes: of eight), and the equipment and command lists end with "255-Nothing".
+// clang-format off
 constexpr std::string_view WeaponsEntries[] = {
     "0-Dirk", "1-MithrilKnife", "2-Guardian", "3-Air Lancet", "4-ThiefKnife",
     "5-Assassin", "6-Man Eater", "7-SwordBreaker", "8-Graedus", "9-ValiantKnife",
@@ -36,7 +37,9 @@ constexpr std::string_view WeaponsEntries[] = {
     "96-Flame Shld", "97-Ice Shld", "98-Thunder Shld", "99-Crystal Shld",
     "100-Genji Shld", "101-TortoiseShld", "102-Cursed Shld", "103-Paladin Shld",
     "104-Force Shld", "255-Nothing"};
+// clang-format on
 
+// clang-format off
 constexpr std::string_view HelmetsEntries[] = {
     "105-Leather Hat", "106-Hair Band", "107-Plumed Hat", "108-Beret",
     "109-Magus Hat", "110-Bandana", "111-Iron Helmet", "112-Coronet",
@@ -45,7 +48,9 @@ constexpr std::string_view HelmetsEntries[] = {
     "121-Mystery Veil", "122-Circlet", "123-Regal Crown", "124-Diamond Helm",
     "125-Dark Hood", "126-Crystal Helm", "127-Oath Veil", "128-Cat Hood",
     "129-Genji Helmet", "130-Thornlet", "131-Titanium", "255-Nothing"};
+// clang-format on
 
+// clang-format off
 constexpr std::string_view ArmorsEntries[] = {
     "132-LeatherArmor", "133-Cotton Robe", "134-Kung Fu Suit", "135-Iron Armor",
     "136-Silk Robe", "137-Mithril Vest", "138-Ninja Gear", "139-White Dress",
@@ -55,7 +60,9 @@ constexpr std::string_view ArmorsEntries[] = {
     "152-Crystal Mail", "153-Czarina Gown", "154-Genji Armor", "155-Imp's Armor",
     "156-Minerva", "157-Tabby Suit", "158-Chocobo Suit", "159-Moogle Suit",
     "160-Nutkin Suit", "161-BehemothSuit", "162-Snow Muffler", "255-Nothing"};
+// clang-format on
 
+// clang-format off
 constexpr std::string_view RelicsEntries[] = {
     "176-Goggles", "177-Star Pendant", "178-Peace Ring", "179-Amulet",
     "180-White Cape", "181-Jewel Ring", "182-Fairy Ring", "183-Barrier Ring",
@@ -71,25 +78,34 @@ constexpr std::string_view RelicsEntries[] = {
     "220-Safety Bit", "221-Relic Ring", "222-Moogle Charm", "223-Charm Bangle",
     "224-Marvel Shoes", "225-Back Guard", "226-Gale Hairpin", "227-Sniper Sight",
     "228-Exp. Egg", "229-Tintinabar", "230-Sprint Shoes", "255-Nothing"};
+// clang-format on
 
+// clang-format off
 constexpr std::string_view CommandsEntries[] = {
     "0-Fight", "1-Items", "2-Magic", "3-Morph", "4-Revert", "5-Steal", "6-Capture",
     "7-SwdTech", "8-Throw", "9-Tools", "10-Blitz", "11-Runic", "12-Lore",
     "13-Sketch", "14-Control", "15-Slot", "16-Rage", "17-Leap", "18-Mimic",
     "19-Dance", "20-Row", "21-Def.", "22-Jump", "23-X Magic", "24-GP Rain",
     "25-Summon", "26-Health", "27-Shock", "28-Possess", "29-Magitek", "255-Nothing"};
+// clang-format on
 
+// clang-format off
 constexpr std::string_view PortraitsEntries[] = {
     "0-Terra", "1-Locke", "2-Cyan", "3-Shadow", "4-Edgar", "5-Sabin", "6-Celes",
     "7-Strago", "8-Relm", "9-Setzer", "10-Mog", "11-Gau", "12-Gogo", "13-Umaro",
     "14-Vicks", "15-Imp", "16-Leo", "17-Banon", "18-Terra", "19-Wedge", "20-Ghost"};
+// clang-format on
 
+// clang-format off
 constexpr std::string_view ClothesEntries[] = {
     "32-Normal", "40-Soldier", "48-Merchant"};
+// clang-format on
 
+// clang-format off
 constexpr std::string_view CharacterNameEntries[] = {
     "Terra", "Locke", "Cyan", "Shadow", "Edgar", "Sabin", "Celes", "Strago", "Relm",
     "Setzer", "Mog", "Gau", "Gogo", "Umaro", "Leo", "Kefka"};
+// clang-format on
 
 static_assert(std::size(CharacterNameEntries) == layout::SlotCount);
 

@@ -15,13 +15,13 @@ struct Catalogue {
     std::size_t idChars;   // characters an entry's id is read from: 3, or 2 for portraits and clothes
 };
 
-extern const Catalogue Weapons;    // cboLHand, cboRHand
-extern const Catalogue Helmets;    // cboHelmet
-extern const Catalogue Armors;     // cboArmor
-extern const Catalogue Relics;     // cboRelic_1, cboRelic_2
-extern const Catalogue Commands;   // cboSkill(0..3)
-extern const Catalogue Portraits;  // cboFace
-extern const Catalogue Clothes;    // cboLocke (32, 40, 48: not consecutive)
+extern const Catalogue Weapons;                                 // cboLHand, cboRHand
+extern const Catalogue Helmets;                                 // cboHelmet
+extern const Catalogue Armors;                                  // cboArmor
+extern const Catalogue Relics;                                  // cboRelic_1, cboRelic_2
+extern const Catalogue Commands;                                // cboSkill(0..3)
+extern const Catalogue Portraits;                               // cboFace
+extern const Catalogue Clothes;                                 // cboLocke (32, 40, 48: not consecutive)
 extern const std::span<const std::string_view> CharacterNames;  // the 16 slots, tab captions
 
 // Position that shows a stored id: its place in the run, else the last entry ("255-Nothing"),

@@ -149,7 +149,10 @@ int removeLeftovers(int folder, const std::string& base)
 
 // ---- Extended attributes ---------------------------------------------------------------
 
-bool unsupported(int error) { return error == ENOTSUP || error == EOPNOTSUPP; }
+bool unsupported(int error)
+{
+    return error == ENOTSUP || error == EOPNOTSUPP;
+}
 
 Expected<std::vector<std::string>> attributeNames(int fd)
 {
@@ -241,7 +244,7 @@ enum class Replaced { Yes, No, ButNotFlushed };
 
 struct Replacement {
     Replaced outcome = Replaced::No;
-    std::string why;                          // when ButNotFlushed
+    std::string why;                           // when ButNotFlushed
     std::optional<std::string> backupTrouble;  // when Yes or ButNotFlushed
 };
 
@@ -301,7 +304,8 @@ Status copyBackup(int folder, SaveTarget& target)
         return DocumentError{made.error()};
     Temporary& temporary = made.value();
     // The owner where it can be kept; the mode always, so that no one may read more of it.
-    [[maybe_unused]] const int owned = sys::fchown(temporary.fd.get(), target.info.st_uid, target.info.st_gid);
+    [[maybe_unused]] const int owned =
+        sys::fchown(temporary.fd.get(), target.info.st_uid, target.info.st_gid);
     if (sys::fchmod(temporary.fd.get(), target.info.st_mode & 0777) != 0)
         return DocumentError{reason(errno)};
     if (auto copied = copyAt(target.fd.get(), temporary.fd.get(), 0, target.info.st_size); !copied)
@@ -324,7 +328,8 @@ Status writeInPlace(int fd, std::span<const std::uint8_t> oldHead, std::span<con
 {
     const auto first = std::mismatch(oldHead.begin(), oldHead.end(), newHead.begin()).first - oldHead.begin();
     if (first < static_cast<std::ptrdiff_t>(oldHead.size())) {
-        const auto last = std::mismatch(oldHead.rbegin(), oldHead.rend(), newHead.rbegin()).first - oldHead.rbegin();
+        const auto last =
+            std::mismatch(oldHead.rbegin(), oldHead.rend(), newHead.rbegin()).first - oldHead.rbegin();
         const auto end = static_cast<std::ptrdiff_t>(oldHead.size()) - last;
         if (auto written = writeAt(fd, newHead.subspan(first, end - first), first); !written)
             return written;
@@ -336,8 +341,8 @@ Status writeInPlace(int fd, std::span<const std::uint8_t> oldHead, std::span<con
 
 void reportBackupTrouble(const SaveTarget& target, const std::string& why)
 {
-    std::fprintf(stderr, "\"%s.bak\" cannot be made: %s; \"%s\" is saved without a backup\n", target.path.c_str(),
-                 why.c_str(), target.path.c_str());
+    std::fprintf(stderr, "\"%s.bak\" cannot be made: %s; \"%s\" is saved without a backup\n",
+                 target.path.c_str(), why.c_str(), target.path.c_str());
 }
 
 }  // namespace
@@ -419,15 +424,16 @@ Expected<SaveTarget> openForSave(const std::string& fileName)
     return target;
 }
 
-Status saveHead(SaveTarget& target, std::span<const std::uint8_t> oldHead, std::span<const std::uint8_t> newHead,
-                const HeadSave& options)
+Status saveHead(SaveTarget& target, std::span<const std::uint8_t> oldHead,
+                std::span<const std::uint8_t> newHead, const HeadSave& options)
 {
     // Without a folder that can be read and flushed there is no durable rename: in place.
     Descriptor folder(sys::open(target.folder.c_str(), O_RDONLY | O_DIRECTORY));
     const bool folderOpen = folder.valid();
     // A save killed while the old file had a second name for the backup leaves that name:
     // once it is gone, the file's links are counted again.
-    if (folderOpen && removeLeftovers(folder.get(), target.base) > 0 && sys::fstat(target.fd.get(), &target.info) != 0)
+    if (folderOpen && removeLeftovers(folder.get(), target.base) > 0 &&
+        sys::fstat(target.fd.get(), &target.info) != 0)
         return DocumentError{reason(errno)};
 
     // A sticky folder lets only the owners of the file or the folder rename over the file.

@@ -60,8 +60,8 @@ struct HeadSave {
 // Replaces the first oldHead.size() bytes of the file (which hold `oldHead`) by `newHead`
 // of the same length; every later byte stays the file's own. Memory does not grow with the
 // file: the rest reaches a new file by copy_file_range or in bounded blocks.
-Status saveHead(SaveTarget& target, std::span<const std::uint8_t> oldHead, std::span<const std::uint8_t> newHead,
-                const HeadSave& options);
+Status saveHead(SaveTarget& target, std::span<const std::uint8_t> oldHead,
+                std::span<const std::uint8_t> newHead, const HeadSave& options);
 
 // The name a save of the file `base` gives its temporaries in the folder: short whatever
 // the length of `base`, recognisable, carrying the saving process's id so that a later save

@@ -73,7 +73,10 @@ const char* callName(Call call)
     return "?";
 }
 
-void setFaultPlan(FaultPlan* plan) { g_plan = plan; }
+void setFaultPlan(FaultPlan* plan)
+{
+    g_plan = plan;
+}
 
 std::string realPath(const char* path)
 {
@@ -97,7 +100,8 @@ int openAt(int folder, const char* name, int flags, mode_t mode)
 
 int openTemporary(int folder, mode_t mode)
 {
-    return retried(Call::OpenTemporary, [&] { return ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode); });
+    return retried(Call::OpenTemporary,
+                   [&] { return ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode); });
 }
 
 namespace {
@@ -108,7 +112,8 @@ namespace {
 int statWithoutTimes(int folder, const char* path, int flags, struct stat* info)
 {
     struct statx x {};
-    constexpr unsigned Wanted = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_UID | STATX_GID | STATX_INO | STATX_SIZE;
+    constexpr unsigned Wanted =
+        STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_UID | STATX_GID | STATX_INO | STATX_SIZE;
     if (::statx(folder, path, flags | AT_STATX_SYNC_AS_STAT, Wanted, &x) != 0)
         return -1;
     *info = {};
@@ -146,7 +151,8 @@ ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset)
 
 ssize_t copyRange(int from, off_t* fromOffset, int to, off_t* toOffset, std::size_t count)
 {
-    return retried(Call::CopyRange, [&] { return ::copy_file_range(from, fromOffset, to, toOffset, count, 0); });
+    return retried(Call::CopyRange,
+                   [&] { return ::copy_file_range(from, fromOffset, to, toOffset, count, 0); });
 }
 
 int fsync(int fd)
@@ -217,7 +223,8 @@ int readFolder(int folder, std::vector<std::string>& names)
     names.clear();
     alignas(dirent64) char buffer[16384];
     for (;;) {
-        const ssize_t got = retried(Call::ReadFolder, [&] { return ::getdents64(folder, buffer, sizeof buffer); });
+        const ssize_t got =
+            retried(Call::ReadFolder, [&] { return ::getdents64(folder, buffer, sizeof buffer); });
         if (got <= 0)
             return static_cast<int>(got);
         for (ssize_t at = 0; at < got;) {

@@ -11,9 +11,9 @@ namespace {
 
 static_assert(std::tuple_size_v<decltype(GrantChoices::Spells)> == layout::SpellTable.count);
 
-constexpr std::uint8_t AllSet = 0xFF;      // every skill, esper or spell of a mask learnt
-constexpr std::uint8_t EmptyItem = 0xFF;   // item id of an empty inventory slot
-constexpr std::uint8_t FullStack = 99;     // the most of one item the inventory holds
+constexpr std::uint8_t AllSet = 0xFF;     // every skill, esper or spell of a mask learnt
+constexpr std::uint8_t EmptyItem = 0xFF;  // item id of an empty inventory slot
+constexpr std::uint8_t FullStack = 99;    // the most of one item the inventory holds
 constexpr std::uint8_t AirshipOn = 2;
 constexpr std::uint8_t AirshipOff = 0;
 // Bits of every rare item the game knows; the last byte's upper bits are unused.
@@ -82,7 +82,10 @@ void grantInventory(std::span<std::uint8_t> bytes, ItemChoice choice)
     }
 }
 
-bool fits(std::span<std::uint8_t> bytes) { return bytes.size() >= layout::RequiredLength; }
+bool fits(std::span<std::uint8_t> bytes)
+{
+    return bytes.size() >= layout::RequiredLength;
+}
 
 }  // namespace
 

@@ -26,7 +26,10 @@ inline constexpr std::size_t SlotBase = 0x2214;  // record of slot 1
 inline constexpr std::size_t SlotStride = 37;
 inline constexpr std::size_t RecordSize = 36;
 // Slots are numbered 1 to 16, as the character tabs are.
-inline constexpr std::size_t slotOffset(std::size_t slot) { return SlotBase + SlotStride * (slot - 1); }
+inline constexpr std::size_t slotOffset(std::size_t slot)
+{
+    return SlotBase + SlotStride * (slot - 1);
+}
 
 // Fields of a record, counted from the record's start.
 namespace record {
@@ -109,6 +112,7 @@ struct Area {
 };
 
 // Every stretch of bytes that a load or a save touches.
+// clang-format off
 inline constexpr std::array<Area, 31> Areas{{
     {slotOffset(1), SlotStride * (SlotCount - 1) + RecordSize},
     {Money, 3},
@@ -142,6 +146,7 @@ inline constexpr std::array<Area, 31> Areas{{
     {DanceMask, 1},
     {RareItemMask, RareItemMaskLength},
 }};
+// clang-format on
 
 constexpr bool areasApart()
 {

@@ -13,10 +13,22 @@ namespace {
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool isOctalDigit(char c) { return c >= '0' && c <= '7'; }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isHexDigit(char c)
+{
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+bool isOctalDigit(char c)
+{
+    return c >= '0' && c <= '7';
+}
+char lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Hexadecimal digits (no prefix) as an unsigned value; too many of them reach infinity.
 double hexDigitsValue(std::string_view digits)
@@ -24,8 +36,8 @@ double hexDigitsValue(std::string_view digits)
     if (digits.empty())
         return 0;
     double value = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
-                                     std::chars_format::hex);
+    auto [end, ec] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::hex);
     if (ec == std::errc::result_out_of_range)
         return Infinity;  // a whole number cannot underflow
     return value;
@@ -102,8 +114,8 @@ double readDecimal(std::string_view s)
         number.append("e").append(std::to_string(exponent));
 
     double value = 0;
-    auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value,
-                                     std::chars_format::general);
+    auto [end, ec] =
+        std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
         // Too large or too small for a double: tell them apart by the decimal magnitude.
         std::size_t firstWhole = whole.find_first_not_of('0');
@@ -156,9 +168,18 @@ double RoundHalfEven(double value)
     return std::fmod(below, 2.0) == 0 ? below : below + 1;
 }
 
-std::string ByteToText(std::uint8_t value) { return std::to_string(value); }
-std::string WordToText(std::int16_t value) { return std::to_string(value); }
-std::string Value24ToText(std::int32_t value) { return std::to_string(value); }
+std::string ByteToText(std::uint8_t value)
+{
+    return std::to_string(value);
+}
+std::string WordToText(std::int16_t value)
+{
+    return std::to_string(value);
+}
+std::string Value24ToText(std::int32_t value)
+{
+    return std::to_string(value);
+}
 
 std::string PadHex(std::string_view digits, int width)
 {

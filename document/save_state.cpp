@@ -24,7 +24,10 @@ std::span<std::uint8_t, CharacterRecord::Size> recordBytes(std::span<std::uint8_
     return bytes.subspan(layout::slotOffset(slot)).first<CharacterRecord::Size>();
 }
 
-std::string quoted(const std::string& fileName) { return "\"" + fileName + "\""; }
+std::string quoted(const std::string& fileName)
+{
+    return "\"" + fileName + "\"";
+}
 
 std::string tooShort(std::size_t length)
 {
@@ -101,7 +104,8 @@ Expected<PartyValues> readRequest(const SaveRequest& request)
     v.Seconds = in.byte("Time (seconds)", t.Seconds);
     // The list's entries start with the byte in decimal: "32-Normal".
     if (!request.LockeClothesText.empty())
-        v.Clothes = in.byte("Locke Clothes", firstCharacters(request.LockeClothesText, 2), &request.LockeClothesText);
+        v.Clothes =
+            in.byte("Locke Clothes", firstCharacters(request.LockeClothesText, 2), &request.LockeClothesText);
     v.Morph = in.byte("Morph Power (Battle)", t.Morph);
     v.Coarl = in.byte("Coarl", t.Coarl);
     for (std::size_t i = 0; i < v.BattleHP.size(); ++i)
@@ -191,7 +195,8 @@ Expected<LoadedState> LoadSaveState(const std::string& fileName)
     case fileio::OpenedFile::Refusal::Failed:
         return DocumentError{quoted(fileName) + " cannot be opened: " + fileio::reason(in.error)};
     case fileio::OpenedFile::Refusal::Folder: return DocumentError{quoted(fileName) + " is a folder"};
-    case fileio::OpenedFile::Refusal::NotRegular: return DocumentError{quoted(fileName) + " is not a regular file"};
+    case fileio::OpenedFile::Refusal::NotRegular:
+        return DocumentError{quoted(fileName) + " is not a regular file"};
     }
     // Every value lies in the first RequiredLength bytes: nothing after them is read.
     auto bytes = fileio::readUpTo(in.fd.get(), layout::RequiredLength);
@@ -254,7 +259,8 @@ Status WriteSaveState(const std::string& fileName, const SaveRequest& request, c
     std::vector<std::uint8_t> after = before.value();
     if (auto applied = ApplySave(after, request); !applied)
         return refused(applied.error());
-    if (auto saved = fileio::saveHead(file, before.value(), after, {.KeepBackup = options.KeepBackup}); !saved)
+    if (auto saved = fileio::saveHead(file, before.value(), after, {.KeepBackup = options.KeepBackup});
+        !saved)
         return refused(saved.error());
     return Done{};
 }
@@ -266,7 +272,8 @@ Expected<LoadedState> SaveAndReload(const std::string& fileName, const SaveReque
         return DocumentError{written.error()};
     auto reloaded = LoadSaveState(fileName);
     if (!reloaded)
-        return DocumentError{"The changes were saved, but the file could not be read back: " + reloaded.error()};
+        return DocumentError{"The changes were saved, but the file could not be read back: " +
+                             reloaded.error()};
     return reloaded;
 }
 

@@ -68,7 +68,8 @@ struct SaveOptions {
 // owner, mode, links and attributes of the file stay as they were. Reports success only
 // once the bytes are on disk. A refused save (a text that does not fit, a file that cannot be
 // written) writes nothing and keeps no backup.
-Status WriteSaveState(const std::string& fileName, const SaveRequest& request, const SaveOptions& options = {});
+Status WriteSaveState(const std::string& fileName, const SaveRequest& request,
+                      const SaveOptions& options = {});
 // A save followed by a load of the same file: what the file now holds, or why the save failed
 // or why the saved file could not be read back.
 Expected<LoadedState> SaveAndReload(const std::string& fileName, const SaveRequest& request,

@@ -60,8 +60,8 @@ void checkLoaderOnFile(const std::uint8_t* data, std::size_t size)
         FUZZ_CHECK(loaded.value().Slots == parsed.value().Slots);
     } else {
         FUZZ_CHECK(loaded.error() == parsed.error());
-        FUZZ_CHECK(loaded.error() == "\"" + path + "\" is too short to be a save state (" +
-                                         std::to_string(size) + " bytes)");
+        FUZZ_CHECK(loaded.error() ==
+                   "\"" + path + "\" is too short to be a save state (" + std::to_string(size) + " bytes)");
     }
 }
 
@@ -93,9 +93,9 @@ void checkFuzzedSave(const Bytes& state, FuzzedDataProvider& in)
     request.Slots = ReadState(state).Slots;
     request.Slots[in.ConsumeIntegralInRange<std::size_t>(0, 15)].Unshown = in.ConsumeIntegral<std::uint8_t>();
     PartyTexts& t = request.Party;
-    for (std::string* text : {&t.Money, &t.Steps, &t.Hours, &t.Minutes, &t.Seconds, &t.BattleHP[0],
-                              &t.BattleHP[3], &t.BattleMP[1], &t.BattleTimer[2], &t.EnemyHP[5], &t.Morph,
-                              &t.Coarl, &request.LockeClothesText})
+    for (std::string* text :
+         {&t.Money, &t.Steps, &t.Hours, &t.Minutes, &t.Seconds, &t.BattleHP[0], &t.BattleHP[3],
+          &t.BattleMP[1], &t.BattleTimer[2], &t.EnemyHP[5], &t.Morph, &t.Coarl, &request.LockeClothesText})
         *text = in.ConsumeRandomLengthString(12);
     GrantChoices& g = request.Grants;
     g.Airship = static_cast<AirshipChoice>(in.ConsumeIntegralInRange(0, 2));

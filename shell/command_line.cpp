@@ -16,11 +16,20 @@ constexpr std::string_view Usage = "Usage: tessaril-editor [OPTION]... [FILE]\n"
 
 // Options that the application object reads and removes itself. A leading "--" means the same
 // to Qt as "-".
-constexpr std::array<std::string_view, 13> QtOptionsWithValue = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-    "qwindowtitle", "qwindowicon", "style", "stylesheet", "display", "geometry", "title", "name"};
-constexpr std::array<std::string_view, 5> QtFlags = {"reverse", "nograb", "dograb", "sync",
-                                                     "widgetcount"};
+constexpr std::array<std::string_view, 13> QtOptionsWithValue = {"platform",
+                                                                 "platformpluginpath",
+                                                                 "platformtheme",
+                                                                 "plugin",
+                                                                 "qwindowgeometry",
+                                                                 "qwindowtitle",
+                                                                 "qwindowicon",
+                                                                 "style",
+                                                                 "stylesheet",
+                                                                 "display",
+                                                                 "geometry",
+                                                                 "title",
+                                                                 "name"};
+constexpr std::array<std::string_view, 5> QtFlags = {"reverse", "nograb", "dograb", "sync", "widgetcount"};
 
 std::string help()
 {
@@ -76,8 +85,8 @@ CommandLine ParseCommandLine(int argc, const char* const argv[])
         const bool isOption = !optionsEnded && arg.size() > 1 && arg[0] == '-';
         if (!isOption) {
             if (haveFile)
-                return mistake("only one FILE can be opened, '" + line.file + "' and '" +
-                               std::string(arg) + "' were given");
+                return mistake("only one FILE can be opened, '" + line.file + "' and '" + std::string(arg) +
+                               "' were given");
             line.file = std::string(arg);
             haveFile = true;
             continue;

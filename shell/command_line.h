@@ -8,11 +8,11 @@
 namespace tessaril {
 
 struct CommandLine {
-    bool start = true;             // false: print `out` and `err`, then exit with `exitCode`
+    bool start = true;  // false: print `out` and `err`, then exit with `exitCode`
     int exitCode = 0;
-    std::string out{};             // for standard output: the help or the version
-    std::string err{};             // for standard error: what was wrong and the usage line
-    std::string file{};            // FILE as given, empty when none
+    std::string out{};               // for standard output: the help or the version
+    std::string err{};               // for standard error: what was wrong and the usage line
+    std::string file{};              // FILE as given, empty when none
     std::vector<int> qtArguments{};  // indexes into argv of Qt's own options and their values
 };
 

@@ -10,9 +10,9 @@ Dialogs Dialogs::Standard()
     Dialogs dialogs;
     // Qt's own dialog everywhere: a desktop's native chooser would differ from machine to machine.
     dialogs.openSaveState = [](QWidget* parent) -> std::optional<QString> {
-        const QString path = QFileDialog::getOpenFileName(
-            parent, QString(), QString(), QStringLiteral("Zsnes Savestates (*.zs*)"), nullptr,
-            QFileDialog::DontUseNativeDialog);
+        const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(),
+                                                          QStringLiteral("Zsnes Savestates (*.zs*)"), nullptr,
+                                                          QFileDialog::DontUseNativeDialog);
         if (path.isEmpty())
             return std::nullopt;
         return path;

@@ -40,31 +40,36 @@ ControlRow label(const QString& name, const QString& parent, Twips rect, const Q
     return {.kind = Kind::Label, .name = name, .parent = parent, .rect = rect, .caption = caption};
 }
 
-ControlRow text(const QString& name, const QString& parent, Twips rect, int limit,
-                 const QString& speak)
+ControlRow text(const QString& name, const QString& parent, Twips rect, int limit, const QString& speak)
 {
-    return {.kind = Kind::Text, .name = name, .parent = parent, .rect = rect, .limit = limit,
-            .speak = speak};
+    return {.kind = Kind::Text, .name = name, .parent = parent, .rect = rect, .limit = limit, .speak = speak};
 }
 
-ControlRow combo(const QString& name, const QString& parent, Twips rect,
-                  const Catalogue& list, const QString& speak)
+ControlRow combo(const QString& name, const QString& parent, Twips rect, const Catalogue& list,
+                 const QString& speak)
 {
-    return {.kind = Kind::Combo, .name = name, .parent = parent, .rect = rect, .speak = speak,
-            .list = &list};
+    return {.kind = Kind::Combo, .name = name, .parent = parent, .rect = rect, .speak = speak, .list = &list};
 }
 
 ControlRow check(const QString& name, const QString& parent, Twips rect, const QString& caption,
-                  const QString& speak = {})
+                 const QString& speak = {})
 {
-    return {.kind = Kind::Check, .name = name, .parent = parent, .rect = rect, .caption = caption,
+    return {.kind = Kind::Check,
+            .name = name,
+            .parent = parent,
+            .rect = rect,
+            .caption = caption,
             .speak = speak};
 }
 
 ControlRow option(const QString& name, const QString& parent, Twips rect, const QString& caption,
-                   const QString& speak)
+                  const QString& speak)
 {
-    return {.kind = Kind::Option, .name = name, .parent = parent, .rect = rect, .caption = caption,
+    return {.kind = Kind::Option,
+            .name = name,
+            .parent = parent,
+            .rect = rect,
+            .caption = caption,
             .speak = speak};
 }
 
@@ -74,11 +79,16 @@ ControlRow line(const QString& name, const QString& parent, int y, int width)
     return {.kind = Kind::Line, .name = name, .parent = parent, .rect = {0, y, width, TwipsPerPixel}};
 }
 
-ControlRow strip(const QString& name, Twips rect, TabStrip::Placement placement,
-                  const QStringList& tabs, int (*tabImage)(int), const QString& speak)
+ControlRow strip(const QString& name, Twips rect, TabStrip::Placement placement, const QStringList& tabs,
+                 int (*tabImage)(int), const QString& speak)
 {
-    return {.kind = Kind::Strip, .name = name, .rect = rect, .speak = speak,
-            .placement = placement, .tabs = tabs, .tabImage = tabImage};
+    return {.kind = Kind::Strip,
+            .name = name,
+            .rect = rect,
+            .speak = speak,
+            .placement = placement,
+            .tabs = tabs,
+            .tabImage = tabImage};
 }
 
 QString indexed(const char* array, int index)
@@ -87,17 +97,16 @@ QString indexed(const char* array, int index)
 }
 
 // The Airship page's help text, line breaks included; the apostrophe is an acute accent.
-const char* const AirshipHelp =
-    "How to get the Airship\n"
-    "======================\n"
-    "\n"
-    "* Go to the Overworld map\n"
-    "\n"
-    "* Place your chracter on a \n"
-    "  landable tile\n"
-    "\n"
-    "* If it doesn\u00B4t  work, please\n"
-    "  let me know.\n";
+const char* const AirshipHelp = "How to get the Airship\n"
+                                "======================\n"
+                                "\n"
+                                "* Go to the Overworld map\n"
+                                "\n"
+                                "* Place your chracter on a \n"
+                                "  landable tile\n"
+                                "\n"
+                                "* If it doesn\u00B4t  work, please\n"
+                                "  let me know.\n";
 
 // What each grant's tip adds: a grant is written again by every save until it is undone.
 QString everySave(const QString& what, const QString& until)
@@ -121,22 +130,23 @@ void addPagesAndStrips(std::vector<ControlRow>& c)
     c.push_back(page("picOptions1(0)", {6360, 240, 3855, 2775}));
     c.push_back(page("picOptions", {360, 1200, 5535, 4935}));
     c.back().font = fonts::CharacterPage;
-    c.push_back(strip("tbsOptions", {120, 120, 5895, 6135}, P::TopRows, FromAscii(catalogues::CharacterNames),
-                      +[](int tab) { return std::min(tab, 15); }, "Characters"));
+    c.push_back(strip(
+        "tbsOptions", {120, 120, 5895, 6135}, P::TopRows, FromAscii(catalogues::CharacterNames),
+        +[](int tab) { return std::min(tab, 15); }, "Characters"));
     c.back().band = 1200 - 120;  // the rows end where the character page begins
     c.push_back(page("picOptions1(1)", {6360, 240, 3855, 2775}));
     c.push_back(page("picOptions1(2)", {6360, 240, 3855, 2775}));
     c.back().font = fonts::ItemsPage;
     c.back().picture = pictures::ItemsBackground;
     c.push_back(page("picOptions1(3)", {6360, 240, 3855, 2895}));
-    c.push_back(strip("tbsOptions1", {6240, 120, 4095, 3375}, P::Bottom,
-                      {"Airship", "Misc.", "Items", "Spells"}, +[](int) { return 17; },
-                      "Party pages"));
+    c.push_back(strip(
+        "tbsOptions1", {6240, 120, 4095, 3375}, P::Bottom, {"Airship", "Misc.", "Items", "Spells"},
+        +[](int) { return 17; }, "Party pages"));
     c.push_back(page("picOptions2(1)", {6360, 4080, 3855, 2055}));
     c.push_back(page("picOptions2(2)", {6360, 4080, 3855, 2055}));
-    c.push_back(strip("tbsOptions2", {6240, 3720, 4095, 2535}, P::Top,
-                      {"Battle C", "Battle E", "Other"}, +[](int) { return 19; },
-                      "Battle and other pages"));
+    c.push_back(strip(
+        "tbsOptions2", {6240, 3720, 4095, 2535}, P::Top, {"Battle C", "Battle E", "Other"},
+        +[](int) { return 19; }, "Battle and other pages"));
 }
 
 // The character page.
@@ -208,15 +218,18 @@ void addCharacterPage(std::vector<ControlRow>& c)
 void addAirshipPage(std::vector<ControlRow>& c)
 {
     c.push_back(frame("Frame1", "picOptions1(0)", {0, 0, 3855, 2775}, "Airship"));
-    c.push_back({.kind = Kind::HelpText, .name = "txtAirshipMessage", .parent = "Frame1",
-                 .rect = {120, 360, 2175, 2295}, .caption = QString::fromUtf8(AirshipHelp),
+    c.push_back({.kind = Kind::HelpText,
+                 .name = "txtAirshipMessage",
+                 .parent = "Frame1",
+                 .rect = {120, 360, 2175, 2295},
+                 .caption = QString::fromUtf8(AirshipHelp),
                  .speak = "How to get the Airship"});
-    c.push_back(option("optAirship(0)", "Frame1", {2520, 360, 1215, 735},
-                       "Don\u00B4t change anything", "Leave the airship as it is"));
+    c.push_back(option("optAirship(0)", "Frame1", {2520, 360, 1215, 735}, "Don\u00B4t change anything",
+                       "Leave the airship as it is"));
     c.back().selected = true;
     c.back().tip = "Saves leave the airship as the file has it.";
-    c.push_back(option("optAirship(1)", "Frame1", {2520, 1200, 1215, 495}, "Activate Airship",
-                       "Activate Airship"));
+    c.push_back(
+        option("optAirship(1)", "Frame1", {2520, 1200, 1215, 495}, "Activate Airship", "Activate Airship"));
     c.back().tip = everySave("Switches the airship on and puts it where the party stands in the "
                              "state: make the state standing on a landable tile of the overworld "
                              "map.",
@@ -248,8 +261,7 @@ void addMiscPage(std::vector<ControlRow>& c)
     c.back().tip = everySave("Marks every Dance as learnt.", Unticked);
     c.push_back(check("chkLores", "Frame2", {1440, 2280, 1095, 255}, "All Lores"));
     c.back().tip = everySave("Marks every Lore as learnt.", Unticked);
-    c.push_back(check("chkSwdTechs", "Frame2", {2640, 2280, 1095, 255}, "All Swd T.",
-                      "All Sword Techs"));
+    c.push_back(check("chkSwdTechs", "Frame2", {2640, 2280, 1095, 255}, "All Swd T.", "All Sword Techs"));
     c.back().tip = everySave("Marks every Sword Tech as learnt.", Unticked);
 }
 
@@ -257,8 +269,7 @@ void addMiscPage(std::vector<ControlRow>& c)
 void addItemsPage(std::vector<ControlRow>& c)
 {
     const QString it = "picOptions1(2)";
-    const auto caption = [&](const QString& name, Twips rect, const QString& text,
-                             const QString& tip = {}) {
+    const auto caption = [&](const QString& name, Twips rect, const QString& text, const QString& tip = {}) {
         c.push_back(label(name, it, rect, text));
         c.back().font = fonts::SmallCaption;
         c.back().foreground = Qt::white;
@@ -274,16 +285,24 @@ void addItemsPage(std::vector<ControlRow>& c)
     caption("lblClearout", {1320, 120, 1425, 165}, "Clear out Item List", clearTip);
     itemOption(6, {960, 120, 255, 210}, "Clear out Item List", ItemsTitleViolet, clearTip);
     caption("Label1(29)", {3360, 120, 345, 165}, "Qty");
-    c.push_back({.kind = Kind::Image, .name = "imgPoint", .parent = it, .rect = {120, 600, 240, 240},
+    c.push_back({.kind = Kind::Image,
+                 .name = "imgPoint",
+                 .parent = it,
+                 .rect = {120, 600, 240, 240},
                  .picture = pictures::PointingHand});
+    // clang-format off
     const char* const itemCaptions[6] = {
         "Have 99 of all Items",  "Have 99 of all Weapons & Tools",
         "Have 99 of all Hlmts & Shlds & Armrs", "Have 99 of all Relics",
         "Have 99 of all Normal Items", "Don\u00B4t change anything"};
+    // clang-format on
+    // clang-format off
     const char* const itemSpeech[6] = {
         "Have 99 of all Items", "Have 99 of all Weapons and Tools",
         "Have 99 of all Helmets, Shields and Armors", "Have 99 of all Relics",
         "Have 99 of all Normal Items", "Leave the items as they are"};
+    // clang-format on
+    // clang-format off
     const QString itemTips[6] = {
         everySave("Fills every inventory slot with a different item, 99 of each.", Unchanged),
         everySave("Empties the inventory, then puts in 99 of every weapon and tool.", Unchanged),
@@ -292,6 +311,7 @@ void addItemsPage(std::vector<ControlRow>& c)
         everySave("Empties the inventory, then puts in 99 of every relic.", Unchanged),
         everySave("Empties the inventory, then puts in 99 of every normal item.", Unchanged),
         "Saves leave the inventory as the file has it."};
+    // clang-format on
     const int itemWidths[6] = {2730, 2805, 2850, 2775, 2850, 2775};
     for (const int i : {5, 0, 1, 2, 3, 4}) {
         const int top = i == 5 ? 600 : 960 + 360 * i;
@@ -305,8 +325,8 @@ void addItemsPage(std::vector<ControlRow>& c)
 void addSpellsPage(std::vector<ControlRow>& c)
 {
     c.push_back(frame("Frame3", "picOptions1(3)", {0, 0, 3855, 2775}, "Spell Editor"));
-    const char* const spellNames[] = {"Terra", "Locke", "Cyan", "Shadw", "Edgar", "Sabin",
-                                      "Celes", "Strago", "Relm", "Setzer", "Mog", "Gau"};
+    const char* const spellNames[] = {"Terra", "Locke",  "Cyan", "Shadw",  "Edgar", "Sabin",
+                                      "Celes", "Strago", "Relm", "Setzer", "Mog",   "Gau"};
     static_assert(std::size(spellNames) == layout::SpellTable.count);
     constexpr int perColumn = int(layout::SpellTable.count) / 2;
     for (int i = 0; i < int(layout::SpellTable.count); ++i) {
@@ -404,8 +424,7 @@ QWidget* create(const ControlRow& row, QWidget* parent)
         }
         return page;
     }
-    case Kind::Frame:
-        return new QGroupBox(row.caption, parent);
+    case Kind::Frame: return new QGroupBox(row.caption, parent);
     case Kind::Label: {
         auto* label = new QLabel(parent);
         label->setTextFormat(Qt::PlainText);  // "&" is a character, never an access key
@@ -413,8 +432,7 @@ QWidget* create(const ControlRow& row, QWidget* parent)
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return label;
     }
-    case Kind::Text:
-        return new LimitedLineEdit(row.limit, parent);
+    case Kind::Text: return new LimitedLineEdit(row.limit, parent);
     case Kind::HelpText: {
         auto* help = new QPlainTextEdit(parent);
         help->setPlainText(row.caption);
@@ -433,10 +451,8 @@ QWidget* create(const ControlRow& row, QWidget* parent)
         box->fill(*row.list);
         return box;
     }
-    case Kind::Check:
-        return new QCheckBox(row.caption, parent);
-    case Kind::Option:
-        return new WrappingOption(row.caption, parent);
+    case Kind::Check: return new QCheckBox(row.caption, parent);
+    case Kind::Option: return new WrappingOption(row.caption, parent);
     case Kind::Line: {
         auto* line = new QFrame(parent);
         line->setFrameShape(QFrame::HLine);
@@ -470,10 +486,8 @@ bool editable(Kind kind)
     case Kind::Combo:
     case Kind::Check:
     case Kind::Option:
-    case Kind::Strip:
-        return true;
-    default:
-        return false;
+    case Kind::Strip: return true;
+    default: return false;
     }
 }
 
@@ -510,17 +524,37 @@ const std::vector<ControlRow>& Controls()
 const QStringList& FocusOrder()
 {
     static const QStringList order = [] {
-        QStringList o{"tbsOptions", "txtName",  "txtLevel", "cboFace", "txtHPL",
-                      "txtHPR",     "txtMPL",   "txtMPR",   "txtExp"};
+        QStringList o{"tbsOptions", "txtName", "txtLevel", "cboFace", "txtHPL",
+                      "txtHPR",     "txtMPL",  "txtMPR",   "txtExp"};
         for (int i = 0; i < int(layout::record::CommandCount); ++i)
             o << indexed("cboSkill", i);
-        o << "chkFloat" << "Check1" << "txtVigor" << "txtSpeed" << "txtStamina" << "txtMPower"
-          << "cboLHand" << "cboRHand" << "cboHelmet" << "cboArmor" << "cboRelic_1" << "cboRelic_2"
-          << "tbsOptions1" << "txtAirshipMessage";
+        o << "chkFloat"
+          << "Check1"
+          << "txtVigor"
+          << "txtSpeed"
+          << "txtStamina"
+          << "txtMPower"
+          << "cboLHand"
+          << "cboRHand"
+          << "cboHelmet"
+          << "cboArmor"
+          << "cboRelic_1"
+          << "cboRelic_2"
+          << "tbsOptions1"
+          << "txtAirshipMessage";
         for (int i = 0; i < 3; ++i)
             o << indexed("optAirship", i);
-        o << "txtMoney" << "txtSteps" << "txtHours" << "txtMinutes" << "txtSeconds" << "chkBlitz"
-          << "chkDances" << "chkEspers" << "chkLores" << "chkRages" << "chkSwdTechs";
+        o << "txtMoney"
+          << "txtSteps"
+          << "txtHours"
+          << "txtMinutes"
+          << "txtSeconds"
+          << "chkBlitz"
+          << "chkDances"
+          << "chkEspers"
+          << "chkLores"
+          << "chkRages"
+          << "chkSwdTechs";
         for (const int i : {0, 1, 2, 3, 4, 6, 5})
             o << indexed("optItems", i);
         o << "tbsOptions2";
@@ -530,7 +564,10 @@ const QStringList& FocusOrder()
             o << indexed("txtBHP", i) << indexed("txtBMP", i) << indexed("txtBTime", i);
         for (int i = 0; i < int(layout::EnemyHP.count); ++i)
             o << indexed("txtEHP", i);
-        o << "cboLocke" << "txtCoarl" << "chkSItems" << "txtMorph";
+        o << "cboLocke"
+          << "txtCoarl"
+          << "chkSItems"
+          << "txtMorph";
         return o;
     }();
     return order;

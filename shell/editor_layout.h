@@ -17,17 +17,17 @@ class QWidget;
 namespace tessaril::editor_layout {
 
 enum class Kind {
-    Page,      // a borderless page container (picture box)
-    Frame,     // a captioned group box
+    Page,   // a borderless page container (picture box)
+    Frame,  // a captioned group box
     Label,
     Text,      // single-line text box; limit 0 means no limit
     HelpText,  // read-only multi-line text without scroll bars
     Combo,     // pick-only list filled from a catalogue, no entry selected
     Check,
-    Option,    // exclusive among the option buttons of the same container
-    Line,      // a horizontal separator
+    Option,  // exclusive among the option buttons of the same container
+    Line,    // a horizontal separator
     Image,
-    Strip,     // a tab strip; pages are laid over it, not into it
+    Strip,  // a tab strip; pages are laid over it, not into it
 };
 
 struct Twips {
@@ -39,19 +39,19 @@ struct Twips {
 
 struct ControlRow {
     Kind kind = Kind::Label;
-    QString name{};    // the object name: "txtName", "cboSkill(2)"
-    QString parent{};  // the containing control's name; empty for the window's client area
-    Twips rect{};      // relative to the container
-    QString caption{};           // caption, text or initial text
-    int limit = 0;             // Text: characters the user may type, 0 none
-    QString speak{};             // accessible name where the caption does not say it
-    QString tip{};               // tooltip and accessible description, where a caption is terse
+    QString name{};             // the object name: "txtName", "cboSkill(2)"
+    QString parent{};           // the containing control's name; empty for the window's client area
+    Twips rect{};               // relative to the container
+    QString caption{};          // caption, text or initial text
+    int limit = 0;              // Text: characters the user may type, 0 none
+    QString speak{};            // accessible name where the caption does not say it
+    QString tip{};              // tooltip and accessible description, where a caption is terse
     QFont (*font)() = nullptr;  // own font; nullptr inherits the container's
     const catalogues::Catalogue* list = nullptr;  // Combo entries
-    QPixmap (*picture)() = nullptr;  // Image picture, or a Page's background at its top left
-    QColor background{};         // own opaque background colour, when valid
-    QColor foreground{};         // own text colour, when valid
-    bool selected = false;     // Option selected at start
+    QPixmap (*picture)() = nullptr;               // Image picture, or a Page's background at its top left
+    QColor background{};                          // own opaque background colour, when valid
+    QColor foreground{};                          // own text colour, when valid
+    bool selected = false;                        // Option selected at start
     // Strip
     TabStrip::Placement placement = TabStrip::Placement::Top;
     QStringList tabs{};

@@ -13,11 +13,35 @@ void InstallSubstitutions();
 
 QFont Make(const char* family, int pixels, QFont::Weight weight = QFont::Normal);
 
-inline QFont Window() { return Make("Arial", 11); }                    // 8.25 pt
-inline QFont RowCaption() { return Make("Arial", 11, QFont::Bold); }   // 8.25 pt bold
-inline QFont CharacterPage() { return Make("MS Sans Serif", 11); }      // 8.25 pt
-inline QFont ItemsPage() { return Make("Arial", 12); }                  // 9 pt
-inline QFont SmallCaption() { return Make("Small Fonts", 9, QFont::Bold); }  // 6.75 pt bold
-inline QFont AboutTitle() { return Make("Haettenschweiler", 35, QFont::ExtraBold); }  // 26.25 pt
+// 8.25 pt
+inline QFont Window()
+{
+    return Make("Arial", 11);
+}
+// 8.25 pt bold
+inline QFont RowCaption()
+{
+    return Make("Arial", 11, QFont::Bold);
+}
+// 8.25 pt
+inline QFont CharacterPage()
+{
+    return Make("MS Sans Serif", 11);
+}
+// 9 pt
+inline QFont ItemsPage()
+{
+    return Make("Arial", 12);
+}
+// 6.75 pt bold
+inline QFont SmallCaption()
+{
+    return Make("Small Fonts", 9, QFont::Bold);
+}
+// 26.25 pt
+inline QFont AboutTitle()
+{
+    return Make("Haettenschweiler", 35, QFont::ExtraBold);
+}
 
 }  // namespace tessaril::fonts

@@ -119,7 +119,7 @@ void frmEditor::mnuFileLoad_Click()
 }
 
 std::optional<LoadedState> frmEditor::readState(const QString& title,
-                                               const std::function<Expected<LoadedState>()>& read)
+                                                const std::function<Expected<LoadedState>()>& read)
 {
     std::optional<Expected<LoadedState>> result;
     {
@@ -177,10 +177,8 @@ bool frmEditor::takeDrop(QEvent* event)
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove:
-    case QEvent::Drop:
-        break;
-    default:
-        return false;
+    case QEvent::Drop: break;
+    default: return false;
     }
     auto* drop = static_cast<QDropEvent*>(event);  // the base of both drag events
     if (!drop->mimeData() || !drop->mimeData()->hasUrls())
@@ -194,7 +192,8 @@ bool frmEditor::takeDrop(QEvent* event)
     // Loaded once the drop has ended: a failure's message must not hold up the program the
     // file came from.
     if (event->type() == QEvent::Drop)
-        QMetaObject::invokeMethod(this, [this, path] { loadInto(path); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, path] { loadInto(path); }, Qt::QueuedConnection);
     return true;
 }
 

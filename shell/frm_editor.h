@@ -53,13 +53,14 @@ protected:
 
 private:
     static QString droppedFile(const QMimeData* data);  // the one local file, or empty
-    bool takeDrop(QEvent* event);                        // false: not a drop of files or links
+    bool takeDrop(QEvent* event);                       // false: not a drop of files or links
 
     void buildMenus();
     void loadInto(const QString& path);  // load and show; a message and no change on failure
     // Runs a read of the document (a load, or a save and its reload) under the busy pointer;
     // its failure is shown as a message titled `title`.
-    std::optional<LoadedState> readState(const QString& title, const std::function<Expected<LoadedState>()>& read);
+    std::optional<LoadedState> readState(const QString& title,
+                                         const std::function<Expected<LoadedState>()>& read);
 
     Dialogs m_dialogs;
     QString m_fileName;

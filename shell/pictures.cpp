@@ -38,6 +38,7 @@ QPixmap maskedGreen(const QImage& image)
 }
 
 // A white glove pointing right: o outline, w white, g its shade.
+// clang-format off
 const PixelRows Hand = {
     "................",
     "................",
@@ -56,6 +57,7 @@ const PixelRows Hand = {
     ".ooooooooo......",
     "................",
 };
+// clang-format on
 
 QImage handImage(const QColor& background)
 {
@@ -68,6 +70,7 @@ QImage handImage(const QColor& background)
 
 // Head-and-shoulders glyphs: o outline, h hair or helmet, H its shade, s skin, S its shade,
 // e eye, c clothes, C their shade.
+// clang-format off
 const PixelRows ShortHair = {
     "................",
     ".....oooooo.....",
@@ -86,7 +89,9 @@ const PixelRows ShortHair = {
     ".occcCccccCccco.",
     ".occcCccccCccco.",
 };
+// clang-format on
 
+// clang-format off
 const PixelRows LongHair = {
     "................",
     ".....oooooo.....",
@@ -105,7 +110,9 @@ const PixelRows LongHair = {
     ".occcCccccCccco.",
     ".occcCccccCccco.",
 };
+// clang-format on
 
+// clang-format off
 const PixelRows Helmet = {
     "................",
     "......oooo......",
@@ -124,6 +131,7 @@ const PixelRows Helmet = {
     ".occcCccccCccco.",
     ".occcCccccCccco.",
 };
+// clang-format on
 
 struct Portrait {
     const PixelRows* rows;
@@ -160,14 +168,20 @@ QImage portraitImage(const Portrait& p)
     QImage image(16, 16, QImage::Format_RGB32);
     image.fill(MaskGreen);
     paintPixels(image, *p.rows,
-                {{'o', QColor(24, 16, 16)}, {'h', p.hair}, {'H', p.hair.darker(140)},
-                 {'s', p.skin}, {'S', p.skin.darker(125)}, {'e', QColor(24, 24, 64)},
-                 {'c', p.clothes}, {'C', p.clothes.darker(150)}});
+                {{'o', QColor(24, 16, 16)},
+                 {'h', p.hair},
+                 {'H', p.hair.darker(140)},
+                 {'s', p.skin},
+                 {'S', p.skin.darker(125)},
+                 {'e', QColor(24, 24, 64)},
+                 {'c', p.clothes},
+                 {'C', p.clothes.darker(150)}});
     return image;
 }
 
 // The program's icon: a floppy disk with the save crystal on its label. o outline, b disk,
 // m shutter, M its shade, w label, d crystal edge, c its light, a its face, t its shade.
+// clang-format off
 const PixelRows FloppyWithCrystal = {
     "oooooooooooooo..",
     "obbmmmmmmmmbbbo.",
@@ -186,13 +200,14 @@ const PixelRows FloppyWithCrystal = {
     "obwwwwwwwwwwwwbo",
     "oooooooooooooooo",
 };
+// clang-format on
 
 // The save crystal: a cut gem, drawn into a square of `size` pixels.
 QPolygonF gemOutline(double size)
 {
     const double s = size;
-    return QPolygonF({QPointF(s * 0.50, s * 0.04), QPointF(s * 0.92, s * 0.38),
-                      QPointF(s * 0.50, s * 0.96), QPointF(s * 0.08, s * 0.38)});
+    return QPolygonF({QPointF(s * 0.50, s * 0.04), QPointF(s * 0.92, s * 0.38), QPointF(s * 0.50, s * 0.96),
+                      QPointF(s * 0.08, s * 0.38)});
 }
 
 }  // namespace
@@ -204,10 +219,15 @@ QImage ProgramIcon(int size)
     QImage art(16, 16, QImage::Format_ARGB32);
     art.fill(Qt::transparent);
     paintPixels(art, FloppyWithCrystal,
-                {{'o', QColor(16, 20, 48)}, {'b', QColor(44, 64, 150)}, {'m', QColor(200, 204, 214)},
-                 {'M', QColor(140, 144, 160)}, {'w', QColor(250, 248, 236)},
-                 {'d', QColor(10, 40, 90)}, {'c', QColor(200, 255, 255)},
-                 {'a', QColor(40, 200, 220)}, {'t', QColor(20, 80, 160)}});
+                {{'o', QColor(16, 20, 48)},
+                 {'b', QColor(44, 64, 150)},
+                 {'m', QColor(200, 204, 214)},
+                 {'M', QColor(140, 144, 160)},
+                 {'w', QColor(250, 248, 236)},
+                 {'d', QColor(10, 40, 90)},
+                 {'c', QColor(200, 255, 255)},
+                 {'a', QColor(40, 200, 220)},
+                 {'t', QColor(20, 80, 160)}});
     // Each drawing pixel becomes a square of whole pixels, centred; a size that is no multiple
     // of 16 (24) gets the largest whole scale with a clear margin round it.
     const int scale = std::max(1, size / 16);
@@ -237,8 +257,8 @@ QIcon ProgramIconSet()
 QIcon AboutIcon()
 {
     // Only colours of the classic 16-colour palette, no smoothing.
-    const QColor navy(0, 0, 128), teal(0, 128, 128), aqua(0, 255, 255), white(255, 255, 255),
-        blue(0, 0, 255), yellow(255, 255, 0);
+    const QColor navy(0, 0, 128), teal(0, 128, 128), aqua(0, 255, 255), white(255, 255, 255), blue(0, 0, 255),
+        yellow(255, 255, 0);
     QIcon icon;
     for (const int size : {32, 16}) {
         QImage image(size, size, QImage::Format_ARGB32);
@@ -251,11 +271,11 @@ QIcon AboutIcon()
         p.setBrush(teal);
         p.drawPolygon(gem);
         p.setBrush(aqua);
-        p.drawPolygon(QPolygonF({QPointF(s * 0.50, s * 0.04), QPointF(s * 0.50, s * 0.96),
-                                 QPointF(s * 0.08, s * 0.38)}));
+        p.drawPolygon(QPolygonF(
+            {QPointF(s * 0.50, s * 0.04), QPointF(s * 0.50, s * 0.96), QPointF(s * 0.08, s * 0.38)}));
         p.setBrush(blue);
-        p.drawPolygon(QPolygonF({QPointF(s * 0.50, s * 0.38), QPointF(s * 0.92, s * 0.38),
-                                 QPointF(s * 0.50, s * 0.96)}));
+        p.drawPolygon(QPolygonF(
+            {QPointF(s * 0.50, s * 0.38), QPointF(s * 0.92, s * 0.38), QPointF(s * 0.50, s * 0.96)}));
         p.setPen(navy);
         p.setBrush(Qt::NoBrush);
         p.drawPolygon(gem);

@@ -17,7 +17,7 @@ void ClickCombo::fill(const catalogues::Catalogue& catalogue)
     m_catalogue = &catalogue;
     clear();
     addItems(FromAscii(catalogue.entries));  // one insertion into the list's model, not one each
-    setCurrentIndex(-1);  // filling selects the first entry; none is shown at start
+    setCurrentIndex(-1);                     // filling selects the first entry; none is shown at start
 }
 
 void ClickCombo::setListIndex(int i)

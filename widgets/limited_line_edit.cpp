@@ -23,7 +23,7 @@ public:
         if (run <= room)
             return Acceptable;  // a deletion, or a run that fits
         if (room == 0 && r.prefix + r.suffix == m_before.size())
-            return Invalid;     // nothing would change
+            return Invalid;  // nothing would change
         input = input.left(r.prefix) + input.mid(r.prefix, room) + input.right(r.suffix);
         pos = int(r.prefix + room);
         return Acceptable;
@@ -31,8 +31,8 @@ public:
 
     int m_limit;
     bool m_bypass = false;
-    QString m_before;                   // the text as it was before the edit being validated
-    qsizetype m_selectionStart = 0;     // the selection before that edit (empty: the cursor)
+    QString m_before;                // the text as it was before the edit being validated
+    qsizetype m_selectionStart = 0;  // the selection before that edit (empty: the cursor)
     qsizetype m_selectionEnd = 0;
 
 private:
@@ -60,10 +60,13 @@ private:
 };
 
 LimitedLineEdit::LimitedLineEdit(int limit, QWidget* parent)
-    : QLineEdit(parent), m_validator(new Validator(limit, this)), m_limit(std::max(0, limit))
+    : QLineEdit(parent),
+      m_validator(new Validator(limit, this)),
+      m_limit(std::max(0, limit))
 {
     // Connected first, so every other handler of textChanged sees it already updated.
-    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) { m_validator->m_before = text; });
+    connect(this, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_validator->m_before = text; });
     // The box reports a new cursor or selection only after an edit has been validated.
     const auto rememberSelection = [this] {
         m_validator->m_selectionStart = hasSelectedText() ? selectionStart() : cursorPosition();

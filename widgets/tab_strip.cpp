@@ -10,7 +10,9 @@
 namespace tessaril {
 
 TabStrip::TabStrip(Placement placement, std::vector<Tab> tabs, QWidget* parent)
-    : QWidget(parent), m_placement(placement), m_tabs(std::move(tabs))
+    : QWidget(parent),
+      m_placement(placement),
+      m_tabs(std::move(tabs))
 {
     setFocusPolicy(Qt::StrongFocus);
     if (m_tabs.empty())

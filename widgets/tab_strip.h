@@ -65,8 +65,8 @@ private:
     };
     Geometry geometry() const;
     void drawTab(QStylePainter& painter, const Geometry& g, int index) const;  // 0-based
-    int tabAt(const QPoint& pos) const;  // 1-based, 0 for none
-    int naturalWidth(int index) const;   // 1-based
+    int tabAt(const QPoint& pos) const;                                        // 1-based, 0 for none
+    int naturalWidth(int index) const;                                         // 1-based
 
     Placement m_placement;
     std::vector<Tab> m_tabs;

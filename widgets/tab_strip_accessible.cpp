@@ -18,10 +18,7 @@ public:
 
     bool isValid() const override { return m_strip && m_index <= m_strip->count(); }
     QObject* object() const override { return nullptr; }
-    QAccessibleInterface* parent() const override
-    {
-        return QAccessible::queryAccessibleInterface(m_strip);
-    }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_strip); }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
@@ -59,10 +56,7 @@ private:
 
 class TabStripAccessible : public QAccessibleWidget {
 public:
-    explicit TabStripAccessible(TabStrip* strip)
-        : QAccessibleWidget(strip, QAccessible::PageTabList)
-    {
-    }
+    explicit TabStripAccessible(TabStrip* strip) : QAccessibleWidget(strip, QAccessible::PageTabList) {}
     ~TabStripAccessible() override
     {
         for (const auto& [index, id] : m_children)
@@ -90,9 +84,8 @@ public:
     }
     QAccessibleInterface* focusChild() const override
     {
-        return strip()->hasFocus() && strip()->selectedIndex() > 0
-                   ? child(strip()->selectedIndex() - 1)
-                   : nullptr;
+        return strip()->hasFocus() && strip()->selectedIndex() > 0 ? child(strip()->selectedIndex() - 1)
+                                                                   : nullptr;
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {

@@ -15,9 +15,9 @@ namespace tessaril {
 namespace {
 
 constexpr int IconSize = 16;
-constexpr int IconGap = 3;     // between icon and caption
-constexpr int Padding = 4;     // left and right of a tab's content
-constexpr int Indent = 2;      // first tab from the strip's edge
+constexpr int IconGap = 3;  // between icon and caption
+constexpr int Padding = 4;  // left and right of a tab's content
+constexpr int Indent = 2;   // first tab from the strip's edge
 constexpr int MinRowHeight = 22;
 
 // Splits `widths` in order into the fewest rows that fit `room`, then evens the rows out:
@@ -238,14 +238,12 @@ void TabStrip::drawTab(QStylePainter& p, const Geometry& g, int i) const
     const int block = iconWidth + int(std::ceil(metrics.horizontalAdvance(text)));
     const int left = content.left() + std::max(0, (content.width() - block) / 2);
     if (!t.icon.isNull()) {
-        const QRect iconRect(left, content.center().y() - IconSize / 2 + 1, IconSize,
-                             IconSize);
+        const QRect iconRect(left, content.center().y() - IconSize / 2 + 1, IconSize, IconSize);
         p.drawPixmap(iconRect, t.icon);
     }
-    const QRect textRect(left + iconWidth, content.top(), block - iconWidth,
-                         content.height());
-    style()->drawItemText(&p, textRect, Qt::AlignLeft | Qt::AlignVCenter, palette(), true,
-                          text, QPalette::WindowText);
+    const QRect textRect(left + iconWidth, content.top(), block - iconWidth, content.height());
+    style()->drawItemText(&p, textRect, Qt::AlignLeft | Qt::AlignVCenter, palette(), true, text,
+                          QPalette::WindowText);
     if (selected && hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);

@@ -8,10 +8,10 @@
 namespace tessaril {
 
 struct EditorState {
-    CharacterSlots Slots{};        // Slots[k - 1] is slot k, shown by tab k
-    CharacterRecord Working{};     // the record the page edits
+    CharacterSlots Slots{};              // Slots[k - 1] is slot k, shown by tab k
+    CharacterRecord Working{};           // the record the page edits
     std::uint8_t SelectedCharacter = 0;  // 0 before the first load, else 1..16
-    bool JustLoaded = false;       // set by a load: the next selection drops Working
+    bool JustLoaded = false;             // set by a load: the next selection drops Working
 
     CharacterRecord& slot(int k) { return Slots[static_cast<std::size_t>(k - 1)]; }
 };

@@ -81,8 +81,11 @@ std::vector<std::string> entries(const fs::path& folder)
 class Trial {
 public:
     Trial(const fs::path& root, const Mode& mode, std::string driver)
-        : m_folder(root / ("crash-" + mode.name)), m_links(root / ("crash-" + mode.name + "-links")), m_mode(mode),
-          m_driver(std::move(driver)), m_old(tessaril::testing::MakeSaveStateBytes()),
+        : m_folder(root / ("crash-" + mode.name)),
+          m_links(root / ("crash-" + mode.name + "-links")),
+          m_mode(mode),
+          m_driver(std::move(driver)),
+          m_old(tessaril::testing::MakeSaveStateBytes()),
           m_new(tessaril::crash::Saved(m_old))
     {
         // Run as root, the state belongs to another user, so that keeping the owner is seen.
@@ -146,7 +149,8 @@ public:
         const pid_t pid = start(backup);
         const auto started = Clock::now();
         int status = 0;
-        const bool saved = pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        const bool saved =
+            pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
         seconds = std::chrono::duration<double>(Clock::now() - started).count();
         return saved;
     }
@@ -165,15 +169,17 @@ public:
             std::size_t first = 0;
             while (first < std::min(now.size(), m_new.size()) && now[first] == m_new[first])
                 ++first;
-            std::printf("  %s: the state is neither the old nor the new bytes (%zu bytes, first difference from the "
-                        "new at %zu)\n",
-                        when.c_str(), now.size(), first);
+            std::printf(
+                "  %s: the state is neither the old nor the new bytes (%zu bytes, first difference from the "
+                "new at %zu)\n",
+                when.c_str(), now.size(), first);
         }
         struct stat info {};
-        if (::stat(state().c_str(), &info) != 0 || (info.st_mode & 07777) != StateMode || info.st_uid != m_owner ||
-            info.st_gid != m_group) {
+        if (::stat(state().c_str(), &info) != 0 || (info.st_mode & 07777) != StateMode ||
+            info.st_uid != m_owner || info.st_gid != m_group) {
             whole = false;
-            std::printf("  %s: mode %o, owner %u:%u\n", when.c_str(), info.st_mode & 07777, info.st_uid, info.st_gid);
+            std::printf("  %s: mode %o, owner %u:%u\n", when.c_str(), info.st_mode & 07777, info.st_uid,
+                        info.st_gid);
         }
         if (m_mode.secondLink && readFile(m_links / StateName) != now) {
             whole = false;
@@ -297,7 +303,8 @@ Counts run(Trial& trial, int kills, std::mt19937_64& random)
             counts.leftAfterSave += left;
         }
     }
-    std::printf("  a save took %.2f ms on average over the run\n", spans / (counts.kills + counts.finished) * 1e3);
+    std::printf("  a save took %.2f ms on average over the run\n",
+                spans / (counts.kills + counts.finished) * 1e3);
     return counts;
 }
 
@@ -329,8 +336,8 @@ int main(int argc, char** argv)
     }
     const Mode modes[] = {{"replace", false, false}, {"fallback", true, false}, {"inplace", false, true}};
     std::mt19937_64 random(seed);
-    std::printf("crash_test: %d kills per mode, seed %llu, in %s\n", kills, static_cast<unsigned long long>(seed),
-                root.c_str());
+    std::printf("crash_test: %d kills per mode, seed %llu, in %s\n", kills,
+                static_cast<unsigned long long>(seed), root.c_str());
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     bool sound = true;

@@ -112,7 +112,8 @@ int main(int argc, char** argv)
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
         __u32 flags = ShutdownWithoutLogFlush;
         if (fd < 0 || ::ioctl(fd, Ext4Shutdown, &flags) != 0) {
-            std::fprintf(stderr, "save_once: the file system cannot be shut down: %s\n", std::strerror(errno));
+            std::fprintf(stderr, "save_once: the file system cannot be shut down: %s\n",
+                         std::strerror(errno));
             return 2;
         }
     }

@@ -15,7 +15,9 @@ namespace tessaril::testing {
 class FailNth : public sys::FaultPlan {
 public:
     FailNth(std::size_t failAt = 0, int error = 0, bool noTmpfile = false)
-        : m_failAt(failAt), m_error(error), m_noTmpfile(noTmpfile)
+        : m_failAt(failAt),
+          m_error(error),
+          m_noTmpfile(noTmpfile)
     {
     }
     int failure(sys::Call call) override

@@ -53,7 +53,8 @@ protected:
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         // Parameterised tests have slashes in their names ("Saves/SaveFaults"): one folder each.
-        std::string name = "tessaril-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name();
+        std::string name =
+            "tessaril-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name();
         std::replace(name.begin(), name.end(), '/', '-');
         m_folder = std::filesystem::temp_directory_path() / name;
         std::filesystem::remove_all(m_folder);

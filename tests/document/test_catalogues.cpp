@@ -24,6 +24,7 @@ struct ListCase {
 
 TEST(Catalogues, EveryEntryIsItsIdAndAName)
 {
+    // clang-format off
     const ListCase cases[] = {
         {"weapons and shields: 0 to 104, then nothing", Weapons, 106, 0, 1, true, 3,
          {"0-Dirk", "12-Rune Edge", "61-Chocobo Brsh", "89-Tiger Fangs", "90-Buckler", "101-TortoiseShld",
@@ -40,6 +41,7 @@ TEST(Catalogues, EveryEntryIsItsIdAndAName)
          {"0-Terra", "7-Strago", "14-Vicks", "18-Terra", "20-Ghost"}},
         {"clothes: 32, 40, 48", Clothes, 3, 32, 8, false, 2, {"32-Normal", "40-Soldier", "48-Merchant"}},
     };
+    // clang-format on
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.what);
         const Catalogue& list = c.catalogue;
@@ -48,7 +50,8 @@ TEST(Catalogues, EveryEntryIsItsIdAndAName)
         EXPECT_EQ(list.endsWithNothing, c.endsWithNothing);
         EXPECT_EQ(list.idChars, c.idChars);
         for (const std::string_view sample : c.samples)
-            EXPECT_NE(std::find(list.entries.begin(), list.entries.end(), sample), list.entries.end()) << sample;
+            EXPECT_NE(std::find(list.entries.begin(), list.entries.end(), sample), list.entries.end())
+                << sample;
 
         // Every entry is "id-name" with the id its position stands for, read back by the id rule.
         for (std::size_t p = 0; p < c.count; ++p) {
@@ -121,9 +124,9 @@ TEST(Catalogues, IdOfEntryReadsTheListsIdCharacters)
 
 TEST(Catalogues, CharacterNamesAreTheSixteenTabs)
 {
-    const std::vector<std::string_view> expected{"Terra", "Locke", "Cyan", "Shadow", "Edgar", "Sabin",
-                                                 "Celes", "Strago", "Relm", "Setzer", "Mog", "Gau",
-                                                 "Gogo", "Umaro", "Leo", "Kefka"};
+    const std::vector<std::string_view> expected{"Terra", "Locke",  "Cyan", "Shadow", "Edgar", "Sabin",
+                                                 "Celes", "Strago", "Relm", "Setzer", "Mog",   "Gau",
+                                                 "Gogo",  "Umaro",  "Leo",  "Kefka"};
     EXPECT_EQ(std::vector<std::string_view>(CharacterNames.begin(), CharacterNames.end()), expected);
 }
 

@@ -73,7 +73,8 @@ ChildRun runInChild(const std::function<std::string()>& body, bool unprivileged,
     std::string result;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0)
             break;
         char buffer[4096];
@@ -96,7 +97,10 @@ ChildRun runInChild(const std::function<std::string()>& body, bool unprivileged,
     return run;
 }
 
-std::string statusText(const Status& status) { return status.ok() ? "saved" : status.error(); }
+std::string statusText(const Status& status)
+{
+    return status.ok() ? "saved" : status.error();
+}
 
 struct stat statOf(const fs::path& path)
 {
@@ -161,7 +165,8 @@ std::string attribute(const fs::path& path, const char* name)
 {
     char value[256];
     const ssize_t size = ::getxattr(path.c_str(), name, value, sizeof value);
-    return size < 0 ? "(none: " + std::string(std::strerror(errno)) + ")" : std::string(value, static_cast<std::size_t>(size));
+    return size < 0 ? "(none: " + std::string(std::strerror(errno)) + ")"
+                    : std::string(value, static_cast<std::size_t>(size));
 }
 
 TEST_F(SaveCases, ExtendedAttributesAndAclStay)
@@ -172,7 +177,8 @@ TEST_F(SaveCases, ExtendedAttributesAndAclStay)
     if (::setxattr(state.c_str(), "user.tessaril", user.data(), user.size(), 0) != 0)
         GTEST_SKIP() << "this file system keeps no user attributes: " << std::strerror(errno);
     // Owner rw, user 1234 r, group r, mask r, others nothing: the mode's 0640.
-    const std::string acl = accessAcl({{0x01, 6, ~0u}, {0x02, 4, 1234}, {0x04, 4, ~0u}, {0x10, 4, ~0u}, {0x20, 0, ~0u}});
+    const std::string acl =
+        accessAcl({{0x01, 6, ~0u}, {0x02, 4, 1234}, {0x04, 4, ~0u}, {0x10, 4, ~0u}, {0x20, 0, ~0u}});
     const bool withAcl = ::setxattr(state.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
     if (!withAcl)
         std::printf("ACL not checked: this file system takes none (%s)\n", std::strerror(errno));
@@ -200,7 +206,10 @@ struct OtherUserCase {
     bool backupMade;  // false: the folder allows no new file
 };
 
-void PrintTo(const OtherUserCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const OtherUserCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class OtherUsers : public SaveCases, public ::testing::WithParamInterface<OtherUserCase> {};
 
@@ -237,7 +246,8 @@ TEST_P(OtherUsers, SaveWritesIntoTheFileAndKeepsItsOwner)
         EXPECT_EQ(readFile(folder / "game.zst.bak"), m_old);
         EXPECT_EQ(statOf(folder / "game.zst.bak").st_mode & 07777, c.fileMode);
     } else {
-        EXPECT_NE(run.errors.find("game.zst.bak\" cannot be made: permission denied"), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find("game.zst.bak\" cannot be made: permission denied"), std::string::npos)
+            << run.errors;
     }
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(folder))
@@ -289,7 +299,8 @@ TEST_F(SaveCases, FullDiskIsWrittenInPlace)
     ASSERT_TRUE(saved.ok()) << saved.error();
     EXPECT_EQ(readFile(state), m_new);
     EXPECT_EQ(statOf(state).st_ino, inode);
-    EXPECT_NE(complaints.find("game.zst.bak\" cannot be made: the disk is full"), std::string::npos) << complaints;
+    EXPECT_NE(complaints.find("game.zst.bak\" cannot be made: the disk is full"), std::string::npos)
+        << complaints;
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(disk))
         names.push_back(e.path().filename().string());
@@ -317,7 +328,8 @@ TEST_F(SaveCases, LongNamesSaveAndTheBackupNeedsFourBytesMore)
             expected.push_back(name + ".bak");
             EXPECT_EQ(readFile(m_folder / (name + ".bak")), m_old);
         } else {
-            EXPECT_NE(complaints.find(".bak\" cannot be made: its name is too long"), std::string::npos) << complaints;
+            EXPECT_NE(complaints.find(".bak\" cannot be made: its name is too long"), std::string::npos)
+                << complaints;
         }
         EXPECT_EQ(entries(), expected);
         fs::remove_all(m_folder);
@@ -395,7 +407,8 @@ TEST_P(Backups, RefusedSaveKeepsNoBackup)
     m_request.Party.Money = "-1";
     const Status saved = save(state, true);
     ASSERT_FALSE(saved.ok());
-    EXPECT_EQ(saved.error(), "\"" + state.string() + "\" cannot be saved: Money: \"-1\" does not fit (0 to 16777215)");
+    EXPECT_EQ(saved.error(),
+              "\"" + state.string() + "\" cannot be saved: Money: \"-1\" does not fit (0 to 16777215)");
     EXPECT_EQ(readFile(state), m_old);
     EXPECT_FALSE(fs::exists(m_folder / "game.zst.bak"));
 }

@@ -33,7 +33,10 @@ struct Situation {
     bool noTmpfile;   // the file system has no unnamed temporaries
 };
 
-void PrintTo(const Situation& situation, std::ostream* out) { *out << situation.what; }
+void PrintTo(const Situation& situation, std::ostream* out)
+{
+    *out << situation.what;
+}
 
 class SaveFaults : public StateFolder, public ::testing::WithParamInterface<Situation> {
 protected:
@@ -55,7 +58,8 @@ protected:
         m_path = stateFile(m_old);
         ASSERT_EQ(::chmod(m_path.c_str(), StateMode), 0);
         ASSERT_EQ(::chown(m_path.c_str(), m_owner, m_group), 0);
-        m_hasAttribute = ::setxattr(m_path.c_str(), Attribute, AttributeValue.data(), AttributeValue.size(), 0) == 0;
+        m_hasAttribute =
+            ::setxattr(m_path.c_str(), Attribute, AttributeValue.data(), AttributeValue.size(), 0) == 0;
         if (GetParam().secondLink)
             fs::create_hard_link(m_path, m_folder / "links" / "game.zst");
         m_request = crash::Edit(ReadState(m_old));
@@ -89,13 +93,15 @@ protected:
         if (m_hasAttribute) {
             char value[64] = {};
             const ssize_t size = ::getxattr(m_path.c_str(), Attribute, value, sizeof value);
-            EXPECT_EQ(std::string(value, static_cast<std::size_t>(std::max<ssize_t>(size, 0))), AttributeValue);
+            EXPECT_EQ(std::string(value, static_cast<std::size_t>(std::max<ssize_t>(size, 0))),
+                      AttributeValue);
         }
         if (fs::exists(m_folder / "game.zst.bak")) {
             EXPECT_EQ(readFile(m_folder / "game.zst.bak"), m_old) << "a backup is the file as it stood";
         }
         for (const std::string& name : entries())
-            EXPECT_TRUE(name == "game.zst" || name == "game.zst.bak" || name == "links") << "left behind: " << name;
+            EXPECT_TRUE(name == "game.zst" || name == "game.zst.bak" || name == "links")
+                << "left behind: " << name;
 
         if (error == EINTR) {
             EXPECT_TRUE(saved.ok()) << "an interrupted call is made again: " << saved.error();
@@ -152,14 +158,17 @@ TEST_P(SaveFaults, BytesAreFlushedBeforeTheyCountAsSaved)
     FailNth recorded(0, 0, GetParam().noTmpfile);
     ASSERT_TRUE(save(recorded).ok());
     const std::vector<sys::Call>& calls = recorded.calls;
-    auto last = [&](sys::Call call) { return std::find(calls.rbegin(), calls.rend(), call).base() - calls.begin(); };
+    auto last = [&](sys::Call call) {
+        return std::find(calls.rbegin(), calls.rend(), call).base() - calls.begin();
+    };
     auto count = [&](sys::Call call) { return std::count(calls.begin(), calls.end(), call); };
     if (GetParam().secondLink) {
         // The backup copy is flushed with its folder before the file is written.
         EXPECT_EQ(count(sys::Call::Rename), 1);
         EXPECT_LT(last(sys::Call::Fsync), last(sys::Call::Pwrite));
         EXPECT_GT(last(sys::Call::Fdatasync), last(sys::Call::Pwrite));
-        EXPECT_EQ(count(sys::Call::CopyRange) > 0, true) << "the backup is copied without reading it into memory";
+        EXPECT_EQ(count(sys::Call::CopyRange) > 0, true)
+            << "the backup is copied without reading it into memory";
     } else {
         // The new file, then the backup's name, then the state's name: two renames.
         EXPECT_EQ(count(sys::Call::Rename), 2);
@@ -177,18 +186,20 @@ INSTANTIATE_TEST_SUITE_P(Saves, SaveFaults,
                                            Situation{"without unnamed temporaries", false, true},
                                            Situation{"a file with two links, written in place", true, false}),
                          [](const auto& info) {
-                             return std::string(info.param.secondLink ? "InPlace"
+                             return std::string(info.param.secondLink  ? "InPlace"
                                                 : info.param.noTmpfile ? "NamedTemporary"
                                                                        : "Replaced");
                          });
 
 TEST(Reasons, AreSaidInPlainWords)
 {
+    // clang-format off
     const std::pair<int, const char*> cases[] = {
         {ENOSPC, "the disk is full"}, {EDQUOT, "the disk is full"}, {EROFS, "the folder is read-only"},
         {EACCES, "permission denied"}, {EPERM, "permission denied"}, {ENOENT, "it does not exist"},
         {EIO, "the disk reported an error"}, {ENAMETOOLONG, "its name is too long"},
     };
+    // clang-format on
     for (auto [error, text] : cases)
         EXPECT_EQ(fileio::reason(error), text) << error;
     // Anything rarer keeps the system's words, starting in lower case like the rest.

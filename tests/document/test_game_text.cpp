@@ -16,7 +16,8 @@ struct Shift {
     int firstChar, lastChar, firstByte;
 };
 constexpr Shift Shifts[] = {{'A', 'Z', 0x80}, {'a', 'z', 0x9A}, {'0', '9', 0xB4}};
-constexpr std::pair<int, int> Fixed[] = {{'!', 0xBE}, {'?', 0xBF}, {'/', 0xC0}, {':', 0xC1}, {'"', 0xC2}, {'\'', 0xC3}};
+constexpr std::pair<int, int> Fixed[] = {{'!', 0xBE}, {'?', 0xBF}, {'/', 0xC0},
+                                         {':', 0xC1}, {'"', 0xC2}, {'\'', 0xC3}};
 
 int expectedDecode(int byte)
 {
@@ -93,6 +94,7 @@ TEST(GameText, DecodesNames)
 {
     const struct {
         Bytes bytes;
+        // clang-format off
         std::string text;
     } cases[] = {
         {{0x93, 0x9E, 0xAB, 0xAB, 0x9A, 0xFF}, std::string("Terra\0", 6)},
@@ -100,6 +102,7 @@ TEST(GameText, DecodesNames)
         {{0x20, 0xBE, 0xC3, 0xC4, 0x7F, 0xB4}, " !'\xC4\x7F" "0"},
         {{}, ""},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(DecodeGameText(c.bytes), c.text);

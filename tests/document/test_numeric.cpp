@@ -18,6 +18,7 @@ TEST(ReadNumber, ReadsTheLeadingNumber)
 {
     const struct {
         std::string text;
+        // clang-format off
         double value;
     } cases[] = {
         {"", 0}, {"-", 0}, {"+", 0}, {".", 0}, {"-.", 0}, {"abc", 0}, {"  ", 0},
@@ -35,6 +36,7 @@ TEST(ReadNumber, ReadsTheLeadingNumber)
         {"&X1", 0}, {"&", 0}, {"&17", 0},
         {"&H" + std::string(300, 'F'), Inf}, {"&O" + std::string(400, '7'), Inf},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 40));
         EXPECT_EQ(ReadNumber(c.text), c.value);
@@ -53,12 +55,14 @@ TEST(ReadNumber, KeepsTheSignOfZeroAndRoundsLongTextsOnce)
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour)
 {
     const struct {
+        // clang-format off
         double in, out;
     } cases[] = {
         {2.5, 2}, {3.5, 4}, {0.5, 0}, {1.5, 2}, {-0.5, 0}, {-2.5, -2}, {-3.5, -4},
         {2.4999, 2}, {2.5001, 3}, {-2.6, -3}, {255.5, 256}, {59.4, 59},
         {4503599627370497.0, 4503599627370497.0}, {1e300, 1e300}, {Inf, Inf}, {-Inf, -Inf},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(RoundHalfEven(c.in), c.out);
@@ -82,12 +86,14 @@ TEST(PadHex, PadsOnlyTheKnownWidths)
     const struct {
         std::string digits;
         int width;
+        // clang-format off
         std::string padded;
     } cases[] = {
         {"F", 2, "0F"}, {"FF", 2, "FF"}, {"F", 4, "000F"}, {"12", 4, "0012"}, {"ABC", 4, "0ABC"},
         {"12C", 6, "00012C"}, {"F", 6, "00000F"}, {"12345", 6, "012345"}, {"1234567", 6, "1234567"},
         {"", 4, ""}, {"", 2, ""}, {"F", 3, "F"}, {"F", 8, "F"}, {"12345", 4, "12345"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.digits + "/" + std::to_string(c.width));
         EXPECT_EQ(PadHex(c.digits, c.width), c.padded);
@@ -98,12 +104,14 @@ TEST(HexToValue, ReadsTheLastEightDigits)
 {
     const struct {
         std::string text;
+        // clang-format off
         std::int64_t value;
     } cases[] = {
         {"&HFFFFFFFF", 4294967295}, {"FFFFFFFFF", 4294967295}, {"&h10", 16}, {"12C", 300},
         {"123456789", 591751049}, {"", 0}, {"xyz", 0}, {"-1", 0}, {"&H", 0}, {"0F", 15},
         {"ffff", 65535}, {"G1", 0}, {"1 2", 0}, {"&H80000000", 2147483648},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(HexToValue(c.text), c.value);
@@ -112,7 +120,8 @@ TEST(HexToValue, ReadsTheLastEightDigits)
 
 TEST(WordToUnsigned, AddsTheTopBitBack)
 {
-    const std::pair<std::int16_t, std::int32_t> cases[] = {{-1, 65535}, {-32768, 32768}, {300, 300}, {0, 0}, {32767, 32767}};
+    const std::pair<std::int16_t, std::int32_t> cases[] = {
+        {-1, 65535}, {-32768, 32768}, {300, 300}, {0, 0}, {32767, 32767}};
     for (auto [word, value] : cases)
         EXPECT_EQ(WordToUnsigned(word), value) << word;
 }
@@ -122,11 +131,13 @@ TEST(JoinValue24, JoinsWordAndHighByte)
     const struct {
         std::int32_t word;
         std::uint8_t high;
+        // clang-format off
         std::int32_t value;
     } cases[] = {
         {0, 5, 327680}, {-1, 0, 65535}, {-25536, 0, 40000}, {-32768, 1, 98304}, {-1, 255, 16777215},
         {0x967F, 0x98, 9999999}, {65535, 0, 65535}, {-1, 1, 131071}, {0, 0, 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.word) + "/" + std::to_string(c.high));
         EXPECT_EQ(JoinValue24(c.word, c.high), c.value);
@@ -138,11 +149,13 @@ TEST(SplitValue24, GivesTheSignedWordAndHighByteThatJoinBack)
     const struct {
         std::uint32_t value;
         std::int16_t word;
+        // clang-format off
         std::uint8_t high;
     } cases[] = {
         {0, 0, 0}, {65535, -1, 0}, {65536, 0, 1}, {40000, -25536, 0}, {98304, -32768, 1},
         {9999999, static_cast<std::int16_t>(0x967F), 0x98}, {16777215, -1, 255},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         const Value24Parts parts = SplitValue24(c.value);
@@ -156,16 +169,19 @@ TEST(PutValue24, WritesThreeBytesLowFirst)
 {
     const struct {
         std::uint32_t value;
+        // clang-format off
         std::vector<std::uint8_t> bytes;
     } cases[] = {
         {9999999, {0x7F, 0x96, 0x98}}, {0, {0, 0, 0}}, {131071, {0xFF, 0xFF, 0x01}},
         {16777215, {0xFF, 0xFF, 0xFF}}, {300, {0x2C, 0x01, 0x00}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         std::vector<std::uint8_t> bytes(7, 0xAA);
         PutValue24(bytes, 2, c.value);
-        EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0xAA, 0xAA, c.bytes[0], c.bytes[1], c.bytes[2], 0xAA, 0xAA}));
+        EXPECT_EQ(bytes,
+                  (std::vector<std::uint8_t>{0xAA, 0xAA, c.bytes[0], c.bytes[1], c.bytes[2], 0xAA, 0xAA}));
     }
     // An offset whose three bytes do not all fit changes nothing.
     std::vector<std::uint8_t> tail(4, 0xAA);
@@ -179,6 +195,7 @@ TEST(ClampText, KeepsTheNumberWithinZeroAndTheLimit)
     const struct {
         std::string text;
         int limit;
+        // clang-format off
         std::optional<std::string> shown;
     } cases[] = {
         {"60", 59, "59"}, {"59.4", 59, "59"}, {"1e2", 59, "59"}, {"59.6", 59, "59"}, {"&HFF", 59, "59"},
@@ -188,6 +205,7 @@ TEST(ClampText, KeepsTheNumberWithinZeroAndTheLimit)
         {"59", 59, std::nullopt}, {"0", 59, std::nullopt}, {"-0", 59, std::nullopt}, {"58.9", 59, std::nullopt},
         {" 7", 255, std::nullopt}, {"000255", 255, std::nullopt},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text + " / " + std::to_string(c.limit));
         EXPECT_EQ(ClampText(c.text, c.limit), c.shown);
@@ -199,6 +217,7 @@ TEST(TextToField, RoundsThenRefusesWhatDoesNotFit)
     const struct {
         std::string text;
         std::optional<int> byte, word;
+        // clang-format off
         std::optional<std::uint32_t> value24;
     } cases[] = {
         {"", 0, 0, 0}, {"abc", 0, 0, 0}, {"-", 0, 0, 0},
@@ -211,6 +230,7 @@ TEST(TextToField, RoundsThenRefusesWhatDoesNotFit)
         {"16777215", std::nullopt, std::nullopt, 16777215}, {"16777216", std::nullopt, std::nullopt, std::nullopt},
         {"1e999", std::nullopt, std::nullopt, std::nullopt}, {"-1e999", std::nullopt, std::nullopt, std::nullopt},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const auto byte = TextToByte(c.text);
@@ -227,12 +247,14 @@ TEST(TextToField, ClampedFormsTakeTheNearestValueThatFits)
         std::string text;
         std::uint8_t byte;
         std::int16_t word;
+        // clang-format off
         std::uint32_t value24;
     } cases[] = {
         {"7", 7, 7, 7}, {"abc", 0, 0, 0}, {"300", 255, 300, 300}, {"-5", 0, -5, 0},
         {"40000", 255, 32767, 40000}, {"-40000", 0, -32768, 0}, {"99999999", 255, 32767, 16777215},
         {"1e999", 255, 32767, 16777215}, {"-1e999", 0, -32768, 0}, {"255.5", 255, 256, 256},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(TextToByteClamped(c.text), c.byte);
@@ -246,12 +268,14 @@ TEST(EntryId, ReadsTheLeadingDecimalId)
     const struct {
         std::string text;
         std::size_t chars;
+        // clang-format off
         std::uint8_t id;
     } cases[] = {
         {"176-Goggles", 3, 176}, {"5-Steal", 3, 5}, {"32-Normal", 2, 32}, {"255-Empty", 3, 255},
         {"176-Goggles", 2, 17}, {"12", 10, 12}, {"-Nothing", 3, 0}, {"", 3, 0}, {"Fight", 3, 0},
         {"999", 3, 255}, {" 5-x", 3, 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text + "/" + std::to_string(c.chars));
         EXPECT_EQ(EntryId(c.text, c.chars), c.id);

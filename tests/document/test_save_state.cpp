@@ -49,9 +49,9 @@ TEST_F(SaveStateFiles, LoadShowsEveryPartyValueAsText)
     put(bytes, 0x4B44, {7});
     put(bytes, 0x2BE3, {200});
     put(bytes, 0x2AB3, {0x28});
-    put(bytes, 0x2265, {45});               // level of slot 3
-    put(bytes, 0x2462, {0xE6});             // last byte of slot 16
-    put(bytes, 0x2463, {0x99});             // the byte after it belongs to no slot
+    put(bytes, 0x2265, {45});    // level of slot 3
+    put(bytes, 0x2462, {0xE6});  // last byte of slot 16
+    put(bytes, 0x2463, {0x99});  // the byte after it belongs to no slot
     const std::string path = stateFile(bytes);
 
     auto loaded = LoadSaveState(path);
@@ -157,6 +157,7 @@ TEST_F(SaveStateFiles, EachEditChangesExactlyItsOwnBytes)
     const struct {
         const char* what;
         std::function<void(SaveRequest&)> edit;
+        // clang-format off
         ByteChanges bytes;
     } cases[] = {
         {"level of slot 3", [](SaveRequest& r) { r.Slots[2].Level = 45; }, {{0x2265, 45}}},
@@ -183,6 +184,7 @@ TEST_F(SaveStateFiles, EachEditChangesExactlyItsOwnBytes)
         {"enemy HP 6", [](SaveRequest& r) { r.Party.EnemyHP[5] = "-32768"; }, {{0x4819, 0x00}, {0x481A, 0x80}}},
         {"enemy HP 1 with blanks", [](SaveRequest& r) { r.Party.EnemyHP[0] = " 1 000"; }, {{0x480F, 0xE8}, {0x4810, 0x03}}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = stateFile();
@@ -228,6 +230,7 @@ TEST_F(SaveStateFiles, RefusedTextLeavesTheFileAsItWas)
     const struct {
         std::function<void(SaveRequest&, const std::string&)> set;
         std::string text;
+        // clang-format off
         std::string complaint;
     } cases[] = {
         {[](SaveRequest& r, const std::string& t) { r.Party.Money = t; }, "99999999", "Money: \"99999999\" does not fit (0 to 16777215)"},
@@ -244,6 +247,7 @@ TEST_F(SaveStateFiles, RefusedTextLeavesTheFileAsItWas)
         {[](SaveRequest& r, const std::string& t) { r.Party.Coarl = t; }, "-1e999", "Coarl: \"-1e999\" does not fit (0 to 255)"},
         {[](SaveRequest& r, const std::string& t) { r.LockeClothesText = t; }, "-5-Odd", "Locke Clothes: \"-5-Odd\" does not fit (0 to 255)"},
     };
+    // clang-format on
     const std::string path = stateFile();
     const Bytes before = readFile(path);
     auto loaded = LoadSaveState(path);

@@ -25,7 +25,8 @@ inline std::filesystem::path nativePath(const QString& path)
 class EditorWindow {
 public:
     // The window, shown, over `bytes` written as the file `name` (not yet loaded).
-    explicit EditorWindow(const Bytes& bytes = MakeSaveStateBytes(), const QString& name = QStringLiteral("party.zs1"))
+    explicit EditorWindow(const Bytes& bytes = MakeSaveStateBytes(),
+                          const QString& name = QStringLiteral("party.zs1"))
         : path(m_dir.filePath(name))
     {
         m_written = m_dir.isValid() && writeFile(nativePath(path), bytes);

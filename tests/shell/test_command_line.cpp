@@ -67,6 +67,7 @@ private slots:
 
 void CommandLineTest::parsing_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("start");
     QTest::addColumn<int>("exitCode");
@@ -103,6 +104,7 @@ void CommandLineTest::parsing_data()
         << QStringList{"party.zst", "-style"} << false << 2 << "" << none << "'-style' needs a value";
     QTest::newRow("-style= with no name is no Qt option")
         << QStringList{"-style="} << false << 2 << "" << none << "unknown option '-style='";
+    // clang-format on
 }
 
 void CommandLineTest::parsing()
@@ -196,7 +198,8 @@ void CommandLineTest::badFileShowsTheLoadMessageOverTheEmptyWindow()
     if (content == "/")
         QVERIFY(QDir().mkdir(path));
     else if (!content.isEmpty())
-        QVERIFY(testing::writeFile(testing::nativePath(path), testing::Bytes(content.begin(), content.end())));
+        QVERIFY(
+            testing::writeFile(testing::nativePath(path), testing::Bytes(content.begin(), content.end())));
 
     const QMap<QString, QString> empty = shownValues(w.frm);
     w.frm.openFromCommandLine(QFile::decodeName(parse({path}).file.c_str()));

@@ -42,6 +42,7 @@ private:
 
 void ControlTipsTest::tipSaysWhatTheControlIs_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("parts");  // each must be in the tip
 
@@ -68,6 +69,7 @@ void ControlTipsTest::tipSaysWhatTheControlIs_data()
     QTest::newRow("airship left alone") << "optAirship(0)" << QStringList{"leave the airship"};
     QTest::newRow("inventory left alone") << "optItems(5)" << QStringList{"leave the inventory"};
     QTest::newRow("its caption") << "lblItems(5)" << QStringList{"leave the inventory"};
+    // clang-format on
 }
 
 void ControlTipsTest::tipSaysWhatTheControlIs()
@@ -84,6 +86,7 @@ void ControlTipsTest::tipSaysWhatTheControlIs()
 
 void ControlTipsTest::everyGrantSaysHowLongItLasts_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("writes");  // part of what the tip says the grant writes
     QTest::addColumn<QString>("until");
@@ -113,6 +116,7 @@ void ControlTipsTest::everyGrantSaysHowLongItLasts_data()
             << QStringLiteral("chkSpells(%1)").arg(i) << QStringLiteral("Teaches %1 every spell.").arg(names[i])
             << UntilUnticked;
     QTest::newRow("Have all Rare Items") << "chkSItems" << "every rare item" << UntilUnticked;
+    // clang-format on
 }
 
 void ControlTipsTest::everyGrantSaysHowLongItLasts()

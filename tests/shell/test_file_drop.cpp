@@ -50,8 +50,8 @@ bool dragOver(QWidget* widget, const QMimeData* data)
 
 void dropOn(QWidget* widget, const QMimeData* data)
 {
-    QDropEvent drop(QPointF(widget->rect().center()), Qt::CopyAction | Qt::LinkAction, data,
-                    Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(widget->rect().center()), Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton,
+                    Qt::NoModifier);
     QApplication::sendEvent(widget, &drop);
 }
 
@@ -149,6 +149,7 @@ void FileDropTest::droppedFileThatIsNoStateShowsTheLoadMessage()
 
 void FileDropTest::otherDropsAreRefusedAndChangeNothing_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("links");  // "FILE:name" for a file of the temporary folder
     QTest::addColumn<QString>("onto");
 
@@ -160,6 +161,7 @@ void FileDropTest::otherDropsAreRefusedAndChangeNothing_data()
     QTest::newRow("a folder") << QStringList{"FILE:"} << "";
     QTest::newRow("a local file and a web link")
         << QStringList{"FILE:other.zst", "https://example.org/party.zst"} << "";
+    // clang-format on
 }
 
 void FileDropTest::otherDropsAreRefusedAndChangeNothing()
@@ -177,12 +179,12 @@ void FileDropTest::otherDropsAreRefusedAndChangeNothing()
 
     QList<QUrl> urls;
     for (const QString& link : links)
-        urls << (link.startsWith("FILE:") ? QUrl::fromLocalFile(m_w->filePath(link.mid(5)))
-                                          : QUrl(link));
+        urls << (link.startsWith("FILE:") ? QUrl::fromLocalFile(m_w->filePath(link.mid(5))) : QUrl(link));
     const auto data = offer(urls);
     QWidget* widget = target(*m_window, onto);
     QVERIFY(widget);
-    const QString fieldBefore = widget->inherits("QLineEdit") ? qobject_cast<QLineEdit*>(widget)->text() : QString();
+    const QString fieldBefore =
+        widget->inherits("QLineEdit") ? qobject_cast<QLineEdit*>(widget)->text() : QString();
 
     QVERIFY(!dragOver(widget, data.get()));
     dropOn(widget, data.get());  // a drop that comes anyway changes nothing either

@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QStyleOptionComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -12,11 +11,12 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyleOptionComboBox>
 #include <memory>
 
 #include "document/catalogues.h"
-#include "shell/frm_about.h"
 #include "harness/editor_window.h"
+#include "shell/frm_about.h"
 #include "widgets/click_combo.h"
 #include "widgets/field_text.h"
 #include "widgets/limited_line_edit.h"
@@ -55,37 +55,49 @@ int neededWidth(const QWidget* w)
 }
 
 // The help text of the Airship page, line by line.
-const QString AirshipHelp = QStringLiteral(
-    "How to get the Airship\n"
-    "======================\n"
-    "\n"
-    "* Go to the Overworld map\n"
-    "\n"
-    "* Place your chracter on a \n"
-    "  landable tile\n"
-    "\n"
-    "* If it doesn\u00B4t  work, please\n"
-    "  let me know.\n");
+const QString AirshipHelp = QStringLiteral("How to get the Airship\n"
+                                           "======================\n"
+                                           "\n"
+                                           "* Go to the Overworld map\n"
+                                           "\n"
+                                           "* Place your chracter on a \n"
+                                           "  landable tile\n"
+                                           "\n"
+                                           "* If it doesn\u00B4t  work, please\n"
+                                           "  let me know.\n");
 
 // Tab order of the window, as the user meets it.
 QStringList expectedFocusOrder()
 {
-    QStringList o{"tbsOptions", "txtName", "txtLevel", "cboFace", "txtHPL", "txtHPR", "txtMPL",
-                  "txtMPR", "txtExp", "cboSkill(0)", "cboSkill(1)", "cboSkill(2)", "cboSkill(3)",
-                  "chkFloat", "Check1", "txtVigor", "txtSpeed", "txtStamina", "txtMPower",
-                  "cboLHand", "cboRHand", "cboHelmet", "cboArmor", "cboRelic_1", "cboRelic_2",
-                  "tbsOptions1", "txtAirshipMessage", "optAirship(0)", "optAirship(1)",
-                  "optAirship(2)", "txtMoney", "txtSteps", "txtHours", "txtMinutes", "txtSeconds",
-                  "chkBlitz", "chkDances", "chkEspers", "chkLores", "chkRages", "chkSwdTechs",
-                  "optItems(0)", "optItems(1)", "optItems(2)", "optItems(3)", "optItems(4)",
-                  "optItems(6)", "optItems(5)", "tbsOptions2", "chkSpells(6)", "chkSpells(11)",
-                  "chkSpells(10)", "chkSpells(9)", "chkSpells(8)", "chkSpells(7)", "chkSpells(5)",
-                  "chkSpells(4)", "chkSpells(3)", "chkSpells(2)", "chkSpells(1)", "chkSpells(0)"};
+    QStringList o{"tbsOptions",    "txtName",       "txtLevel",
+                  "cboFace",       "txtHPL",        "txtHPR",
+                  "txtMPL",        "txtMPR",        "txtExp",
+                  "cboSkill(0)",   "cboSkill(1)",   "cboSkill(2)",
+                  "cboSkill(3)",   "chkFloat",      "Check1",
+                  "txtVigor",      "txtSpeed",      "txtStamina",
+                  "txtMPower",     "cboLHand",      "cboRHand",
+                  "cboHelmet",     "cboArmor",      "cboRelic_1",
+                  "cboRelic_2",    "tbsOptions1",   "txtAirshipMessage",
+                  "optAirship(0)", "optAirship(1)", "optAirship(2)",
+                  "txtMoney",      "txtSteps",      "txtHours",
+                  "txtMinutes",    "txtSeconds",    "chkBlitz",
+                  "chkDances",     "chkEspers",     "chkLores",
+                  "chkRages",      "chkSwdTechs",   "optItems(0)",
+                  "optItems(1)",   "optItems(2)",   "optItems(3)",
+                  "optItems(4)",   "optItems(6)",   "optItems(5)",
+                  "tbsOptions2",   "chkSpells(6)",  "chkSpells(11)",
+                  "chkSpells(10)", "chkSpells(9)",  "chkSpells(8)",
+                  "chkSpells(7)",  "chkSpells(5)",  "chkSpells(4)",
+                  "chkSpells(3)",  "chkSpells(2)",  "chkSpells(1)",
+                  "chkSpells(0)"};
     for (int i = 0; i < 4; ++i)
         o << QString("txtBHP(%1)").arg(i) << QString("txtBMP(%1)").arg(i) << QString("txtBTime(%1)").arg(i);
     for (int i = 0; i < 6; ++i)
         o << QString("txtEHP(%1)").arg(i);
-    o << "cboLocke" << "txtCoarl" << "chkSItems" << "txtMorph";
+    o << "cboLocke"
+      << "txtCoarl"
+      << "chkSItems"
+      << "txtMorph";
     return o;
 }
 
@@ -310,6 +322,7 @@ void FrmEditorTest::controls()
 
 void FrmEditorTest::fonts_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("family");  // the face that draws it on this desktop
     QTest::addColumn<int>("pixels");
@@ -322,6 +335,7 @@ void FrmEditorTest::fonts_data()
     QTest::newRow("Items page") << "optItems(0)" << "Liberation Sans" << 12 << false;
     QTest::newRow("Items caption small bold") << "lblItems(2)" << "Liberation Sans" << 9 << true;
     QTest::newRow("decorative mark small bold") << "Label1(29)" << "Liberation Sans" << 9 << true;
+    // clang-format on
 }
 
 void FrmEditorTest::fonts()
@@ -341,6 +355,7 @@ void FrmEditorTest::fonts()
 
 void FrmEditorTest::typingLimits_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("limit");
     for (const auto& [name, limit] : std::initializer_list<std::pair<const char*, int>>{
@@ -351,6 +366,7 @@ void FrmEditorTest::typingLimits_data()
              {"txtBMP(1)", 4}, {"txtBTime(2)", 0}, {"txtEHP(0)", 4}, {"txtEHP(5)", 4},
              {"txtCoarl", 0}, {"txtMorph", 2}})
         QTest::newRow(name) << QString(name) << limit;
+    // clang-format on
 }
 
 void FrmEditorTest::typingLimits()
@@ -466,9 +482,9 @@ void FrmEditorTest::initialState()
 void FrmEditorTest::firstPagesLieInFront()
 {
     QWidget* client = m_w->frm.centralWidget();
-    const QStringList creationOrder{"picOptions2(0)", "picOptions1(0)", "picOptions", "tbsOptions",
-                                    "picOptions1(1)", "picOptions1(2)", "picOptions1(3)",
-                                    "tbsOptions1", "picOptions2(1)", "picOptions2(2)", "tbsOptions2"};
+    const QStringList creationOrder{"picOptions2(0)", "picOptions1(0)", "picOptions",     "tbsOptions",
+                                    "picOptions1(1)", "picOptions1(2)", "picOptions1(3)", "tbsOptions1",
+                                    "picOptions2(1)", "picOptions2(2)", "tbsOptions2"};
     // Qt draws later siblings over earlier ones: the stacking runs opposite to the creation order.
     QStringList stacking;
     for (QObject* child : client->children())
@@ -486,8 +502,8 @@ void FrmEditorTest::firstPagesLieInFront()
 void FrmEditorTest::captionsFitAndControlsDoNotOverlap()
 {
     QVERIFY(m_w->showActive());
-    const QStringList containers{"picOptions", "Frame1", "Frame2", "picOptions1(2)", "Frame3",
-                                 "Frame4", "Frame5", "Frame6"};
+    const QStringList containers{"picOptions", "Frame1", "Frame2", "picOptions1(2)",
+                                 "Frame3",     "Frame4", "Frame5", "Frame6"};
     for (const QString& name : containers) {
         QWidget* container = control(name);
         QList<QWidget*> children;
@@ -532,7 +548,8 @@ void FrmEditorTest::focusOrder()
     const QWidget* previous = nullptr;
     for (const QString& name : order) {
         QWidget* w = control(name);
-        const bool sameGroup = qobject_cast<QRadioButton*>(w) && qobject_cast<const QRadioButton*>(previous) &&
+        const bool sameGroup = qobject_cast<QRadioButton*>(w) &&
+                               qobject_cast<const QRadioButton*>(previous) &&
                                previous->parentWidget() == w->parentWidget();
         if (!sameGroup)
             stops << name;
@@ -553,6 +570,7 @@ void FrmEditorTest::focusOrder()
 
 void FrmEditorTest::accessibleNames_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("spoken");
     QTest::newRow("txtName") << "txtName" << "Name";
@@ -565,6 +583,7 @@ void FrmEditorTest::accessibleNames_data()
     QTest::newRow("optItems(3)") << "optItems(3)" << "Have 99 of all Relics";
     QTest::newRow("chkSpells(4)") << "chkSpells(4)" << "All Spells / Edgar";
     QTest::newRow("tbsOptions") << "tbsOptions" << "Characters";
+    // clang-format on
 }
 
 void FrmEditorTest::accessibleNames()
@@ -578,10 +597,12 @@ void FrmEditorTest::accessibleNames()
 
 void FrmEditorTest::ctrlOReachesLoadFromAnyControl_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("focused");
     for (const char* name : {"txtName", "cboFace", "chkFloat", "tbsOptions", "tbsOptions2",
                              "optAirship(1)", "txtAirshipMessage"})
         QTest::newRow(name) << QString(name);
+    // clang-format on
 }
 
 void FrmEditorTest::ctrlOReachesLoadFromAnyControl()
@@ -622,8 +643,8 @@ void FrmEditorTest::aboutIsModalAndFreshEachTime()
             auto* text = about->findChild<QPlainTextEdit*>("txtAbout");
             if (text) {
                 const QString t = text->toPlainText();
-                seen.credits = text->isReadOnly() && t.contains("Tessaril") &&
-                               t.contains("issue tracker") && !t.contains('@');
+                seen.credits = text->isReadOnly() && t.contains("Tessaril") && t.contains("issue tracker") &&
+                               !t.contains('@');
                 seen.selectionAtStart = text->textCursor().hasSelection();
                 if (select)
                     text->selectAll();

@@ -29,11 +29,11 @@ Bytes stateBytes()
 {
     Bytes b = testing::MakeSaveStateBytes();
     putWord(b, layout::Money, 0xFFFF);
-    b[layout::Money + 2] = 0x01;                  // shows 131071
+    b[layout::Money + 2] = 0x01;                 // shows 131071
     putWord(b, layout::BattleHP.at(0), 0xFFFF);  // shows -1
     b[layout::PlayMinutes] = 69;                 // shows 59: the field keeps minutes within 0..59
     b[layout::PlaySeconds] = 30;
-    b[layout::LockeClothes] = 0x28;              // "40-Soldier"
+    b[layout::LockeClothes] = 0x28;  // "40-Soldier"
     b[layout::slotOffset(1) + layout::record::Level] = 42;
     putWord(b, layout::slotOffset(1) + layout::record::HPL, 999);
     return b;
@@ -58,7 +58,9 @@ QString firstDifference(const Bytes& actual, const Bytes& expected)
     for (std::size_t i = 0; i < actual.size(); ++i)
         if (actual[i] != expected[i])
             return QString("byte 0x%1 is 0x%2, expected 0x%3")
-                .arg(i, 4, 16, QChar('0')).arg(actual[i], 2, 16, QChar('0')).arg(expected[i], 2, 16, QChar('0'));
+                .arg(i, 4, 16, QChar('0'))
+                .arg(actual[i], 2, 16, QChar('0'))
+                .arg(expected[i], 2, 16, QChar('0'));
     return {};
 }
 
@@ -118,17 +120,20 @@ void LoadSaveTest::loadShowsTheFileAndSaveKeepsEveryOtherByte()
 
     m_w->save();
     QCOMPARE(m_w->errors, QStringList());
-    const QString difference = firstDifference(testing::readFile(testing::nativePath(m_w->path)), savedWithoutEdit(stateBytes()));
+    const QString difference =
+        firstDifference(testing::readFile(testing::nativePath(m_w->path)), savedWithoutEdit(stateBytes()));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(box("txtMinutes")->text(), QStringLiteral("59"));
 
     // A second save with no edit writes the same bytes again.
     m_w->save();
-    QVERIFY(firstDifference(testing::readFile(testing::nativePath(m_w->path)), savedWithoutEdit(stateBytes())).isEmpty());
+    QVERIFY(firstDifference(testing::readFile(testing::nativePath(m_w->path)), savedWithoutEdit(stateBytes()))
+                .isEmpty());
 }
 
 void LoadSaveTest::saveWritesTheEditedField_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shownAfterSave");
@@ -145,6 +150,7 @@ void LoadSaveTest::saveWritesTheEditedField_data()
         << "txtLevel" << "7" << "7" << int(layout::slotOffset(1) + layout::record::Level) << QByteArray("\x07", 1);
     QTest::newRow("clothes from the list")
         << "cboLocke" << "48-Merchant" << "48-Merchant" << int(layout::LockeClothes) << QByteArray("\x30", 1);
+    // clang-format on
 }
 
 void LoadSaveTest::saveWritesTheEditedField()
@@ -218,6 +224,7 @@ void LoadSaveTest::loadFailureChangesNothing()
 
 void LoadSaveTest::saveFailureKeepsFileAndWindow_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("trouble");  // what happens to the file after the load
@@ -228,6 +235,7 @@ void LoadSaveTest::saveFailureKeepsFileAndWindow_data()
     QTest::newRow("money beyond any number") << "txtMoney" << "1e999" << "" << "Money";
     QTest::newRow("negative money") << "txtMoney" << "-5" << "" << "Money";
     QTest::newRow("hours beyond a byte") << "txtHours" << "300" << "" << "hours";
+    // clang-format on
 }
 
 void LoadSaveTest::saveFailureKeepsFileAndWindow()
@@ -313,7 +321,8 @@ void LoadSaveTest::firstSaveOfEachFileKeepsItsBackup()
     m_w->save();
     QCOMPARE(m_w->errors.size(), 1);
     QVERIFY(firstDifference(testing::readFile(testing::nativePath(other + ".bak")),
-                            savedWithoutEdit(stateBytes())).isEmpty());
+                            savedWithoutEdit(stateBytes()))
+                .isEmpty());
 }
 
 void LoadSaveTest::ctrlSReachesSaveFromAnyControl_data()
@@ -327,7 +336,8 @@ void LoadSaveTest::ctrlSReachesSaveFromAnyControl()
 {
     QFETCH(QString, focused);
     m_w->load();
-    QVERIFY(testing::writeFile(testing::nativePath(m_w->path), stateBytes()));  // the save will show in the second battle HP copy
+    QVERIFY(testing::writeFile(testing::nativePath(m_w->path),
+                               stateBytes()));  // the save will show in the second battle HP copy
 
     QVERIFY(m_w->showActive());
     auto* w = m_w->frm.findChild<QWidget*>(focused);
@@ -336,7 +346,8 @@ void LoadSaveTest::ctrlSReachesSaveFromAnyControl()
     QCOMPARE(QApplication::focusWidget(), w);
     QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(m_w->errors, QStringList());
-    const QString difference = firstDifference(testing::readFile(testing::nativePath(m_w->path)), savedWithoutEdit(stateBytes()));
+    const QString difference =
+        firstDifference(testing::readFile(testing::nativePath(m_w->path)), savedWithoutEdit(stateBytes()));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 

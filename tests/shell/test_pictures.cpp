@@ -78,12 +78,12 @@ void TestPictures::itemsBackgroundColours()
     const QImage panel = pictures::ItemsBackground().toImage();
     const QColor dark(48, 64, 144), title(96, 112, 192);
     // Under the option buttons and captions the window's controls are placed on.
-    QCOMPARE(panel.pixelColor(40, 44), dark);     // beside optItems(5)
-    QCOMPARE(panel.pixelColor(200, 170), dark);   // lower right of the list
+    QCOMPARE(panel.pixelColor(40, 44), dark);    // beside optItems(5)
+    QCOMPARE(panel.pixelColor(200, 170), dark);  // lower right of the list
     QCOMPARE(panel.pixelColor(128, 100), dark);
-    QCOMPARE(panel.pixelColor(72, 14), title);    // under optItems(6)
-    QCOMPARE(panel.pixelColor(180, 12), title);   // under "Clear out Item List"
-    QCOMPARE(panel.pixelColor(235, 12), title);   // under the decorative label
+    QCOMPARE(panel.pixelColor(72, 14), title);   // under optItems(6)
+    QCOMPARE(panel.pixelColor(180, 12), title);  // under "Clear out Item List"
+    QCOMPARE(panel.pixelColor(235, 12), title);  // under the decorative label
     // The "Item" box holds its word in white.
     bool white = false;
     for (int y = 2; y <= 22; ++y)

@@ -69,7 +69,10 @@ void ProgramIconTest::everySizeIsTheDrawingInWholePixels()
             if (qAlpha(expected) == 0 && qAlpha(pixel) == 0)
                 continue;
             QVERIFY2(pixel == expected, qPrintable(QString("%1 at %2,%3, expected %4")
-                                                       .arg(pixel, 8, 16).arg(x).arg(y).arg(expected, 8, 16)));
+                                                       .arg(pixel, 8, 16)
+                                                       .arg(x)
+                                                       .arg(y)
+                                                       .arg(expected, 8, 16)));
             ++opaque;
         }
     // Crisp: every pixel of the drawing is fully clear or fully opaque, and it fills its square.
@@ -104,7 +107,8 @@ void ProgramIconTest::windowIconCarriesEverySize()
 {
     testing::EditorWindow w;
     // The sizes beyond 48 follow once the window stands.
-    QTRY_COMPARE(w.frm.windowIcon().availableSizes().size(), qsizetype(std::size(pictures::ProgramIconSizes)));
+    QTRY_COMPARE(w.frm.windowIcon().availableSizes().size(),
+                 qsizetype(std::size(pictures::ProgramIconSizes)));
     const QIcon icon = w.frm.windowIcon();
     const QList<QSize> sizes = icon.availableSizes();
     for (const int size : pictures::ProgramIconSizes) {

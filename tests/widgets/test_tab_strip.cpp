@@ -4,16 +4,15 @@
 #include <QtTest>
 #include <memory>
 
-#include "widgets/tab_strip_accessible.h"
 #include "widgets/tab_strip.h"
+#include "widgets/tab_strip_accessible.h"
 
 using tessaril::TabStrip;
 
 namespace {
 
-const QStringList Characters = {"Terra", "Locke", "Cyan",   "Shadow", "Edgar", "Sabin",
-                                "Celes", "Strago", "Relm",  "Setzer", "Mog",   "Gau",
-                                "Gogo",  "Umaro",  "Leo",   "Kefka"};
+const QStringList Characters = {"Terra", "Locke",  "Cyan", "Shadow", "Edgar", "Sabin", "Celes", "Strago",
+                                "Relm",  "Setzer", "Mog",  "Gau",    "Gogo",  "Umaro", "Leo",   "Kefka"};
 const QStringList PartyPages = {"Airship", "Misc.", "Items", "Spells"};
 const QStringList BattlePages = {"Battle C", "Battle E", "Other"};
 
@@ -116,6 +115,7 @@ Q_DECLARE_METATYPE(Act)
 
 void TestTabStrip::selection_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("strip");
     QTest::addColumn<int>("start");  // selected by program before the act, spy not yet on
     QTest::addColumn<Act>("act");
@@ -139,6 +139,7 @@ void TestTabStrip::selection_data()
     QTest::newRow("Left moves to the previous tab") << "battle" << 3 << Act::KeyLeft << 0 << 2 << 1;
     QTest::newRow("Left on the first tab stays") << "party" << 1 << Act::KeyLeft << 0 << 1 << 0;
     QTest::newRow("Right on the last tab stays") << "character" << 16 << Act::KeyRight << 0 << 16 << 0;
+    // clang-format on
 }
 
 void TestTabStrip::selection()
@@ -176,6 +177,7 @@ void TestTabStrip::selection()
 
 void TestTabStrip::keyDownCodes_data()
 {
+    // clang-format off
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("trace");  // every keyDown as code/mask, modifier presses included
@@ -193,6 +195,7 @@ void TestTabStrip::keyDownCodes_data()
     QTest::newRow("F1") << int(Qt::Key_F1) << 0 << "112/0";
     QTest::newRow("F12 with Ctrl") << int(Qt::Key_F12) << ctrl << "17/2 123/2";
     QTest::newRow("plain Tab moves the focus instead") << int(Qt::Key_Tab) << 0 << "";
+    // clang-format on
 }
 
 void TestTabStrip::keyDownCodes()
@@ -228,8 +231,7 @@ void TestTabStrip::ctrlTabHandlerMovesOn()
         QTest::keyClick(host.window.windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(s.selectedIndex(), expected);
     }
-    QTest::keyClick(host.window.windowHandle(), Qt::Key_Backtab,
-                    Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(host.window.windowHandle(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(s.selectedIndex(), 1);
     QCOMPARE(clicked.count(), 4);
 }
@@ -255,8 +257,13 @@ void TestTabStrip::tabsStayOffThePage()
         for (int i = 1; i <= s.count(); ++i) {
             const QRect r = s.tabRect(i);
             const QByteArray what = QString("tab %1 with tab %2 selected: (%3,%4 %5x%6)")
-                                        .arg(i).arg(selected).arg(r.x()).arg(r.y())
-                                        .arg(r.width()).arg(r.height()).toLatin1();
+                                        .arg(i)
+                                        .arg(selected)
+                                        .arg(r.x())
+                                        .arg(r.y())
+                                        .arg(r.width())
+                                        .arg(r.height())
+                                        .toLatin1();
             QVERIFY2(inside.contains(r), what);
             QVERIFY2(r.bottom() < setup.pageTop || r.top() >= setup.pageEnd, what);
             // Icon, gap and caption, with a little room at both sides.
@@ -289,8 +296,7 @@ void TestTabStrip::rowOfSelectedTabLiesNextToThePage()
         QCOMPARE(s.tabRect(selected).bottom(), band - 1);
         // Tabs of one row move together: those that shared the selected tab's row still do.
         for (int i = 1; i <= s.count(); ++i)
-            QCOMPARE(s.tabRect(i).bottom() == band - 1,
-                     s.tabRect(i).top() == s.tabRect(selected).top());
+            QCOMPARE(s.tabRect(i).bottom() == band - 1, s.tabRect(i).top() == s.tabRect(selected).top());
     }
 }
 
@@ -307,8 +313,7 @@ void TestTabStrip::eachTabShowsItsIcon()
     s.setSelectedIndex(s.count() / 2 + 1);
     const QImage shot = s.grab().toImage().convertToFormat(QImage::Format_ARGB32);
     for (int i = 1; i <= s.count(); ++i) {
-        const QImage icon = iconFor(i).toImage()
-                                .convertToFormat(QImage::Format_ARGB32);
+        const QImage icon = iconFor(i).toImage().convertToFormat(QImage::Format_ARGB32);
         const QRect r = s.tabRect(i);
         bool found = false;
         for (int y = r.top(); y + 16 <= r.bottom() + 1 && !found; ++y)

@@ -28,6 +28,7 @@ private slots:
 // length; the cursor goes to the end of it), then keys typed or a paste.
 void TestWidgets::typingLimit_data()
 {
+    // clang-format off
     QTest::addColumn<int>("limit");
     QTest::addColumn<QString>("start");
     QTest::addColumn<int>("selStart");
@@ -54,6 +55,7 @@ void TestWidgets::typingLimit_data()
     QTest::newRow("a paste over a loaded over-long level is cut to the limit") << 2 << "200" << 0 << 3 << "" << "1234567" << "12" << 1;
     QTest::newRow("a paste over most of an over-long text fills the room left") << 6 << "1234567890" << 0 << 8 << "" << "abcdef" << "abcd90" << 1;
     QTest::newRow("a short paste fits whole") << 7 << "12" << 2 << 0 << "" << "345" << "12345" << 1;
+    // clang-format on
 }
 
 void TestWidgets::typingLimit()
@@ -163,8 +165,7 @@ void TestWidgets::comboClicksOnEveryProgramSet()
     combo.setCurrentIndex(-1);
     QSignalSpy clicked(&combo, &ClickCombo::click);
     int inHandler = -2;
-    QObject::connect(&combo, &ClickCombo::click, &combo,
-                     [&] { inHandler = combo.currentIndex(); });
+    QObject::connect(&combo, &ClickCombo::click, &combo, [&] { inHandler = combo.currentIndex(); });
     const int sets[] = {1, 1, -1, -1, 2};
     for (int n = 0; n < 5; ++n) {
         combo.setListIndex(sets[n]);

@@ -126,7 +126,8 @@ QByteArray asData(const testing::Bytes& bytes)
 class Session : public testing::EditorWindow {
 public:
     explicit Session(const CharacterSlots& records = sampleSlots())
-        : EditorWindow(stateWith(records)), m_original(asData(stateWith(records)))
+        : EditorWindow(stateWith(records)),
+          m_original(asData(stateWith(records)))
     {
     }
 
@@ -153,10 +154,10 @@ private:
 };
 
 const QStringList PageControls = {
-    "txtName", "txtLevel", "cboFace", "txtHPL", "txtHPR", "txtMPL", "txtMPR", "txtExp",
-    "cboSkill(0)", "cboSkill(1)", "cboSkill(2)", "cboSkill(3)", "chkFloat", "Check1",
-    "txtVigor", "txtSpeed", "txtStamina", "txtMPower", "cboLHand", "cboRHand", "cboHelmet",
-    "cboArmor", "cboRelic_1", "cboRelic_2",
+    "txtName",  "txtLevel", "cboFace",     "txtHPL",      "txtHPR",      "txtMPL",
+    "txtMPR",   "txtExp",   "cboSkill(0)", "cboSkill(1)", "cboSkill(2)", "cboSkill(3)",
+    "chkFloat", "Check1",   "txtVigor",    "txtSpeed",    "txtStamina",  "txtMPower",
+    "cboLHand", "cboRHand", "cboHelmet",   "cboArmor",    "cboRelic_1",  "cboRelic_2",
 };
 
 QString shownBy(QWidget* control)
@@ -188,7 +189,8 @@ void retype(LimitedLineEdit* box, const QString& text)
         if (ch.unicode() < 0x80)
             QTest::keyClick(box, ch.toLatin1());
         else  // keyClick takes ASCII only; a key of a latin keyboard with its text
-            QTest::sendKeyEvent(QTest::Click, box, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key(ch.toUpper().unicode()), QString(ch),
+                                Qt::NoModifier);
     }
 }
 
@@ -321,6 +323,7 @@ void TestCharacterPage::loadDropsUnstoredEditsCancelKeepsThem()
 
 void TestCharacterPage::ctrlTabSteps_data()
 {
+    // clang-format off
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
@@ -334,6 +337,7 @@ void TestCharacterPage::ctrlTabSteps_data()
         << 3 << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier) << 0;
     QTest::newRow("Ctrl+Alt+Tab is ignored")
         << 3 << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier) << 0;
+    // clang-format on
 }
 
 void TestCharacterPage::ctrlTabSteps()
@@ -369,6 +373,7 @@ void TestCharacterPage::ctrlTabSteps()
 
 void TestCharacterPage::fillShowsRecord_data()
 {
+    // clang-format off
     using Shown = QMap<QString, QString>;
     QTest::addColumn<Edit>("edit");
     QTest::addColumn<Shown>("shown");
@@ -440,6 +445,7 @@ void TestCharacterPage::fillShowsRecord_data()
         << Shown{{"txtName", QString::fromUtf8("C .\u00e9")}};
     QTest::newRow("a name of blanks shows an empty box")
         << Edit([](CharacterRecord& r) { r.Name = nameBytes({}); }) << Shown{{"txtName", ""}};
+    // clang-format on
 }
 
 void TestCharacterPage::fillShowsRecord()
@@ -467,6 +473,7 @@ void TestCharacterPage::fillShowsRecord()
 
 void TestCharacterPage::textBoxStores_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("after");  // the box's text once typing is done
@@ -523,6 +530,7 @@ void TestCharacterPage::textBoxStores_data()
         QString::fromUtf8("Zo\u00e9.-"), [](CharacterRecord& r) { r.Name = nameBytes({0x99, 0xA8, 0xE9, 0x2E, 0x2D}); });
     row("a seventh letter is refused", "txtName", "Celes12", "Celes1",
         [](CharacterRecord& r) { r.Name = {0x82, 0x9E, 0xA5, 0x9E, 0xAC, 0xB5}; });
+    // clang-format on
 }
 
 void TestCharacterPage::textBoxStores()
@@ -545,6 +553,7 @@ void TestCharacterPage::textBoxStores()
 
 void TestCharacterPage::listPickStores_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("combo");
     QTest::addColumn<QString>("entry");
     QTest::addColumn<Edit>("edit");
@@ -570,6 +579,7 @@ void TestCharacterPage::listPickStores_data()
     row("relic 1", "cboRelic_1", "230-Sprint Shoes", [](CharacterRecord& r) { r.Relic1 = 230; });
     row("relic 2 Goggles", "cboRelic_2", "176-Goggles", [](CharacterRecord& r) { r.Relic2 = 176; });
     row("relic 2 nothing", "cboRelic_2", "255-Nothing", [](CharacterRecord& r) { r.Relic2 = 255; });
+    // clang-format on
 }
 
 void TestCharacterPage::listPickStores()
@@ -610,7 +620,10 @@ void TestCharacterPage::checkBoxesSetWholeBytes()
 
     QTest::mouseClick(noAilments, Qt::LeftButton);
     QVERIFY(noAilments->isChecked());
-    QCOMPARE(s.state().Working, working([](CharacterRecord& r) { r.StatusB = 0; r.StatusA = 0; }));
+    QCOMPARE(s.state().Working, working([](CharacterRecord& r) {
+                 r.StatusB = 0;
+                 r.StatusA = 0;
+             }));
     QTest::mouseClick(noAilments, Qt::LeftButton);
     QVERIFY(!noAilments->isChecked());
     QCOMPARE(s.state().Working.StatusA, 0);  // unticking gives nothing back
@@ -621,7 +634,10 @@ void TestCharacterPage::checkBoxesSetWholeBytes()
     QVERIFY(noAilments->isChecked());
     QVERIFY(floating->isChecked());
     QCOMPARE(s.state().Working, records[1]);
-    QCOMPARE(s.slot(1), working([](CharacterRecord& r) { r.StatusB = 0; r.StatusA = 0; }));
+    QCOMPARE(s.slot(1), working([](CharacterRecord& r) {
+                 r.StatusB = 0;
+                 r.StatusA = 0;
+             }));
     QTest::mouseClick(noAilments, Qt::LeftButton);  // unticking touches no byte
     QCOMPARE(s.state().Working, records[1]);
 }
@@ -653,7 +669,9 @@ void TestCharacterPage::typedValuesReachTheFile()
     const QByteArray file = s.fileData();
     const QByteArray before = s.original();
     QCOMPARE(file.size(), before.size());
-    const auto at = [&file](int slot, int field) { return static_cast<std::uint8_t>(file[slotStart(slot) + field]); };
+    const auto at = [&file](int slot, int field) {
+        return static_cast<std::uint8_t>(file[slotStart(slot) + field]);
+    };
     QCOMPARE(at(2, 7), 45);
     QCOMPARE(at(2, 25), 255);
     QCOMPARE(file.mid(slotStart(3) + 1, 6), QByteArray::fromHex("8CA8A0FFFFFF"));

@@ -60,6 +60,7 @@ private slots:
 
 void TestPartyFields::typedTexts_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("shown");
@@ -80,6 +81,7 @@ void TestPartyFields::typedTexts_data()
     QTest::newRow("Coarl emptied stays empty") << "txtCoarl" << "7\b" << "";
     QTest::newRow("hours take any two characters") << "txtHours" << "99" << "99";
     QTest::newRow("morph power is not clamped") << "txtMorph" << "-5" << "-5";
+    // clang-format on
 }
 
 void TestPartyFields::typedTexts()
@@ -97,6 +99,7 @@ void TestPartyFields::typedTexts()
 
 void TestPartyFields::loadedBytes_data()
 {
+    // clang-format off
     QTest::addColumn<qulonglong>("offset");
     QTest::addColumn<int>("byte");
     QTest::addColumn<QString>("field");
@@ -115,6 +118,7 @@ void TestPartyFields::loadedBytes_data()
     QTest::newRow("Coarl 255 fits") << qulonglong(L::Coarl) << 255 << "txtCoarl" << "255" << 255;
     QTest::newRow("morph power 200 is not clamped") << qulonglong(L::MorphPower) << 200 << "txtMorph"
                                                     << "200" << 200;
+    // clang-format on
 }
 
 void TestPartyFields::loadedBytes()
@@ -145,12 +149,9 @@ void TestPartyFields::everyFieldToItsBytesAndBack()
         int value;
     };
     std::vector<FieldValue> values{
-        {"txtMoney", L::Money, 3, 131071},
-        {"txtSteps", L::Steps, 3, 9999999},
-        {"txtHours", L::PlayHours, 1, 99},
-        {"txtMinutes", L::PlayMinutes, 1, 58},
-        {"txtSeconds", L::PlaySeconds, 1, 57},
-        {"txtMorph", L::MorphPower, 1, 98},
+        {"txtMoney", L::Money, 3, 131071},     {"txtSteps", L::Steps, 3, 9999999},
+        {"txtHours", L::PlayHours, 1, 99},     {"txtMinutes", L::PlayMinutes, 1, 58},
+        {"txtSeconds", L::PlaySeconds, 1, 57}, {"txtMorph", L::MorphPower, 1, 98},
         {"txtCoarl", L::Coarl, 1, 254},
     };
     for (int i = 0; i < 4; ++i) {
@@ -172,7 +173,7 @@ void TestPartyFields::everyFieldToItsBytesAndBack()
     QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join('\n')));
     const auto bytes = w.fileBytes();
     for (const FieldValue& v : values) {
-        const int stored = v.width == 1 ? bytes[v.offset]
+        const int stored = v.width == 1   ? bytes[v.offset]
                            : v.width == 2 ? std::int16_t(wordAt(bytes, v.offset))
                                           : int(value24At(bytes, v.offset));
         QVERIFY2(stored == v.value, qPrintable(QStringLiteral("%1 stored %2").arg(v.field).arg(stored)));
@@ -219,6 +220,7 @@ void TestPartyFields::clothesListKeptWhenTheByteHasNoEntry()
 
 void TestPartyFields::textsThatDoNotFitAreRefused_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("named");  // what the message calls the field
@@ -230,6 +232,7 @@ void TestPartyFields::textsThatDoNotFitAreRefused_data()
     QTest::newRow("enemy HP beyond a word") << "txtEHP(5)" << "9E99" << "HP #6";
     QTest::newRow("money beyond 24 bits") << "txtMoney" << "1E9" << "Money";
     QTest::newRow("steps below 0") << "txtSteps" << "-1" << "Steps";
+    // clang-format on
 }
 
 void TestPartyFields::textsThatDoNotFitAreRefused()

@@ -103,12 +103,11 @@ std::vector<GrantCase> grantCases()
             w[L::AirshipSpot] = SpotX;
             w[L::AirshipSpot + 1] = SpotY;
         });
-    add("Deactivate Airship clears flag and spot", clickOn("tbsOptions1", 1, "optAirship(2)"),
-        [](Writes& w) {
-            w[L::AirshipFlag] = 0;
-            w[L::AirshipSpot] = 0;
-            w[L::AirshipSpot + 1] = 0;
-        });
+    add("Deactivate Airship clears flag and spot", clickOn("tbsOptions1", 1, "optAirship(2)"), [](Writes& w) {
+        w[L::AirshipFlag] = 0;
+        w[L::AirshipSpot] = 0;
+        w[L::AirshipSpot + 1] = 0;
+    });
     add("All Blitzs", clickOn("tbsOptions1", 2, "chkBlitz"), [](Writes& w) { w[L::BlitzMask] = 255; });
     add("All Dances", clickOn("tbsOptions1", 2, "chkDances"), [](Writes& w) { w[L::DanceMask] = 255; });
     add("All Espers", clickOn("tbsOptions1", 2, "chkEspers"),
@@ -117,9 +116,9 @@ std::vector<GrantCase> grantCases()
         [](Writes& w) { fill(w, L::RageMask, L::RageMaskLength, 255); });
     add("All Lores", clickOn("tbsOptions1", 2, "chkLores"),
         [](Writes& w) { fill(w, L::LoreMask, L::LoreMaskLength, 255); });
-    add("All Swd T.", clickOn("tbsOptions1", 2, "chkSwdTechs"),
-        [](Writes& w) { w[L::SwdTechMask] = 255; });
-    add("a greyed box is not ticked",
+    add("All Swd T.", clickOn("tbsOptions1", 2, "chkSwdTechs"), [](Writes& w) { w[L::SwdTechMask] = 255; });
+    add(
+        "a greyed box is not ticked",
         [](EditorWindow& w) {
             auto* box = w.control<QCheckBox>("chkRages");
             box->setTristate(true);
@@ -146,18 +145,23 @@ std::vector<GrantCase> grantCases()
         putItems(w, 0, 231, 254);
     });
     add("Clear out Item List", hoverOn("lblClearout"), [](Writes& w) { clearInventory(w); });
-    add("Don't change anything after a fill", [](EditorWindow& w) {
+    add(
+        "Don't change anything after a fill",
+        [](EditorWindow& w) {
             hoverOn("lblItems(0)")(w);
             hover(w, "lblItems(5)");
         },
         [](Writes&) {});
+    // clang-format off
     static const char* const spellNames[12] = {
         "All Spells / Terra",  "All Spells / Locke", "All Spells / Cyan",   "All Spells / Shadw",
         "All Spells / Edgar",  "All Spells / Sabin", "All Spells / Celes",  "All Spells / Strago",
         "All Spells / Relm",   "All Spells / Setzer", "All Spells / Mog",   "All Spells / Gau"};
+    // clang-format on
     for (int k = 0; k < 12; ++k)
-        add(spellNames[k], clickOn("tbsOptions1", 4, QStringLiteral("chkSpells(%1)").arg(k)),
-            [k](Writes& w) { fill(w, L::SpellTable.at(static_cast<std::size_t>(k)), L::SpellRowLength, 255); });
+        add(spellNames[k], clickOn("tbsOptions1", 4, QStringLiteral("chkSpells(%1)").arg(k)), [k](Writes& w) {
+            fill(w, L::SpellTable.at(static_cast<std::size_t>(k)), L::SpellRowLength, 255);
+        });
     add("Have all Rare Items", clickOn("tbsOptions2", 3, "chkSItems"), [](Writes& w) {
         w[L::RareItemMask] = 0xC7;
         w[L::RareItemMask + 1] = 0xFF;
@@ -167,6 +171,7 @@ std::vector<GrantCase> grantCases()
 }
 
 // Every stretch of bytes that a grant may write.
+// clang-format off
 const L::Area GrantAreas[] = {
     {L::AirshipFlag, 1},
     {L::AirshipSpot, 2},
@@ -181,6 +186,7 @@ const L::Area GrantAreas[] = {
     {L::DanceMask, 1},
     {L::RareItemMask, L::RareItemMaskLength},
 };
+// clang-format on
 
 // The file as a save with no grant leaves it.
 std::vector<std::uint8_t> savedWithoutGrants()

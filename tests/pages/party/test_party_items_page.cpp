@@ -18,7 +18,10 @@ const int RowTop[7] = {64, 88, 112, 136, 160, 40, 8};
 const int PointerLeft = 8;
 const int HiddenTop = -300;
 
-QString optName(int row) { return QStringLiteral("optItems(%1)").arg(row); }
+QString optName(int row)
+{
+    return QStringLiteral("optItems(%1)").arg(row);
+}
 
 int checkedRow(EditorWindow& w)
 {
@@ -71,6 +74,7 @@ void TestPartyItemsPage::rowsStandAtTheirLaidOutTops()
 
 void TestPartyItemsPage::hoverChoosesTheRowAndPlacesThePointer_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("path");  // controls the mouse moves over, in turn
     QTest::addColumn<int>("pointerLeftBefore");
     QTest::addColumn<int>("row");
@@ -93,6 +97,7 @@ void TestPartyItemsPage::hoverChoosesTheRowAndPlacesThePointer_data()
                                                      << 3 << QPoint(8, 136);
     QTest::newRow("a row's Left comes back to 8") << QStringList{"optItems(2)"} << 30 << 2
                                                   << QPoint(8, 112);
+    // clang-format on
 }
 
 void TestPartyItemsPage::hoverChoosesTheRowAndPlacesThePointer()
@@ -123,6 +128,7 @@ void TestPartyItemsPage::realMouseMovesReachLabelsAndOptions()
     const struct {
         const char* control;
         int row;
+        // clang-format off
         QPoint pointer;
     } steps[] = {
         {"lblItems(1)", 1, {8, 88}},
@@ -131,6 +137,7 @@ void TestPartyItemsPage::realMouseMovesReachLabelsAndOptions()
         {"optItems(6)", 6, {8, HiddenTop}},
         {"lblItems(0)", 0, {8, 64}},
     };
+    // clang-format on
     for (const auto& step : steps) {
         QWidget* control = w.control(step.control);
         QTest::mouseMove(control, control->rect().center());
@@ -158,6 +165,7 @@ void TestPartyItemsPage::clickOnClearOutLabelHidesThePointer()
 
 void TestPartyItemsPage::arrowKeysChooseRowsAndMoveThePointer_data()
 {
+    // clang-format off
     QTest::addColumn<int>("start");  // chosen by hovering its label
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("row");
@@ -171,6 +179,7 @@ void TestPartyItemsPage::arrowKeysChooseRowsAndMoveThePointer_data()
                                                                  << QPoint(8, 40);
     QTest::newRow("Up from row 5 to row 6 leaves the pointer") << 5 << int(Qt::Key_Up) << 6
                                                                << QPoint(8, 40);
+    // clang-format on
 }
 
 void TestPartyItemsPage::arrowKeysChooseRowsAndMoveThePointer()
@@ -212,7 +221,8 @@ void TestPartyItemsPage::optionsShowThePanelsColours()
         const QColor expected = row == 6 ? QColor(137, 106, 227) : QColor(21, 28, 142);
         for (const QPoint corner : {QPoint(0, 0), QPoint(shot.width() - 1, shot.height() - 1)})
             QVERIFY2(shot.pixelColor(corner) == expected,
-                     qPrintable(QStringLiteral("%1 shows %2 at its corner").arg(optName(row), shot.pixelColor(corner).name())));
+                     qPrintable(QStringLiteral("%1 shows %2 at its corner")
+                                    .arg(optName(row), shot.pixelColor(corner).name())));
     }
 }
 
