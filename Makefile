@@ -7,17 +7,20 @@ JOBS       ?= $(shell nproc)
 # Building and running the editor.
 RUN_PACKAGES   := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev \
                   fonts-liberation
-# The tests: GoogleTest, a headless X server with xdotool for the smoke tests, the
-# validators and MIME tools that check the installed files, and the formatter of the house style.
-TEST_PACKAGES  := googletest libgtest-dev xvfb xauth xdotool x11-utils desktop-file-utils \
-                  appstream shared-mime-info clang-format-14
+# The tests: GoogleTest, Qt's SVG module for the icon, a headless X server with xdotool for the
+# smoke tests, the validators, MIME tools, roff and Debian's packaging tools that check the
+# installed files and the package, and the formatter of the house style.
+TEST_PACKAGES  := googletest libgtest-dev qt6-svg-dev xvfb xauth xdotool x11-utils desktop-file-utils \
+                  appstream shared-mime-info groff-base dpkg-dev file clang-format-14
+# The Debian package: CPack calls dpkg-shlibdeps (dpkg-dev), which needs file; then lintian.
+PACKAGE_PACKAGES := dpkg-dev file lintian
 BENCH_PACKAGES := libbenchmark-dev libx11-dev xvfb xauth
 # The fuzz targets also need clang's own runtime (sanitizers, libFuzzer), found from its version.
 FUZZ_PACKAGES  := clang
 # The power-cut check: an ext4 image on a loop device.
 POWERCUT_PACKAGES := e2fsprogs util-linux mount
 
-.PHONY: all deps deps-run configure configure-tests build run test bench crashtest powercut fuzz install clean
+.PHONY: all deps deps-run configure configure-tests build run test bench crashtest powercut fuzz install package clean
 
 all: build
 
@@ -108,5 +111,22 @@ install: configure
 	cmake --build $(BUILD) -j $(JOBS) --target tessaril-editor
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
+# The Debian package, built in build-package with Debian's hardening flags and copied into
+# $(BUILD); lintian then judges it, and any error or warning fails. Not part of `make test`,
+# which checks the package's files without lintian.
+package:
+	@$(call need,$(RUN_PACKAGES) $(PACKAGE_PACKAGES))
+	@[ -f build-package/CMakeCache.txt ] || \
+	  export DEB_BUILD_MAINT_OPTIONS=hardening=+all && \
+	  CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	  cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build build-package -j $(JOBS) --target tessaril-editor
+	rm -f build-package/*.deb
+	cd build-package && umask 022 && cpack
+	mkdir -p $(BUILD) && cp build-package/*.deb $(BUILD)/
+	cd build-package && lintian --fail-on error,warning --display-info --tag-display-limit 0 *.deb
+	@cd build-package && echo "Made $(BUILD)/$$(ls *.deb), and lintian passes it."
+
 clean:
-	rm -rf $(BUILD) build-bench build-fuzz
+	rm -rf $(BUILD) build-bench build-fuzz build-package

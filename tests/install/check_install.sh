@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Installs the program into a folder of the build tree and checks what a distribution would
 # ship: the desktop entry and the AppStream metainfo validate and agree with the MIME package,
-# the icon is there at every size, the installed program answers --version without a display,
-# and a MIME database built from the installed package (as a file manager's) tells save states
-# from Zstandard archives.
-# Usage: check_install.sh <build folder> <mime_probe binary> <version>
+# the icon is there at every size and as vectors, the man page renders without a warning, the
+# installed program answers --version without a display, and a MIME database built from the
+# installed package (as a file manager's) tells save states from Zstandard archives.
+# Usage: check_install.sh <build folder> <mime_probe binary> <version> <icon sizes, ;-separated>
 set -uo pipefail
 
-build=${1:?usage: check_install.sh <build folder> <mime_probe> <version>}
-probe=${2:?usage: check_install.sh <build folder> <mime_probe> <version>}
-version=${3:?usage: check_install.sh <build folder> <mime_probe> <version>}
+usage="usage: check_install.sh <build folder> <mime_probe> <version> <icon sizes>"
+build=${1:?$usage}
+probe=${2:?$usage}
+version=${3:?$usage}
+IFS=';' read -ra icon_sizes <<<"${4:?$usage}"
 type=application/x-zsnes-savestate
 
 passed=0
@@ -28,7 +30,7 @@ check() {  # check <what> <command>...: one result line per check
     fi
 }
 
-for tool in cmake desktop-file-validate appstreamcli update-mime-database od; do
+for tool in cmake desktop-file-validate appstreamcli update-mime-database od groff; do
     command -v "$tool" >/dev/null || { echo "install_check: $tool is not installed" >&2; exit 1; }
 done
 
@@ -43,9 +45,12 @@ share="$prefix/share"
 desktop="$share/applications/tessaril-editor.desktop"
 metainfo="$share/metainfo/org.example.tessaril_editor.metainfo.xml"
 mimepackage="$share/mime/packages/tessaril-editor.xml"
+manpage="$share/man/man1/tessaril-editor.1.gz"
+doc="$share/doc/tessaril-editor"
 
 # --- The files are where a desktop looks for them.
-for file in "$prefix/bin/tessaril-editor" "$desktop" "$metainfo" "$mimepackage"; do
+for file in "$prefix/bin/tessaril-editor" "$desktop" "$metainfo" "$mimepackage" "$manpage" \
+    "$doc/copyright" "$doc/changelog.gz"; do
     check "installed ${file#"$prefix"/}" test -s "$file"
 done
 png_size() {  # the width and height in a PNG's header, as "WxH"
@@ -60,13 +65,41 @@ icon_is() {  # icon_is <file> <size>
     got=$(png_size "$1")
     [ "$got" = "$2x$2" ] || { echo "$got"; return 1; }
 }
-for size in 16 24 32 48 64 128 256; do
+for size in "${icon_sizes[@]}"; do
     check "hicolor icon ${size}x${size}" icon_is "$share/icons/hicolor/${size}x${size}/apps/tessaril-editor.png" "$size"
 done
+svg_is_square() {  # an SVG document whose view box is square
+    local box
+    box=$(grep -o 'viewBox="[^"]*"' "$1" | head -n1)
+    [[ $box =~ ^viewBox=\"0\ 0\ ([0-9.]+)\ ([0-9.]+)\"$ ]] && [ "${BASH_REMATCH[1]}" = "${BASH_REMATCH[2]}" ] ||
+        { echo "view box: '$box'"; return 1; }
+    grep -q '<svg ' "$1" || { echo "no <svg> element"; return 1; }
+}
+check "hicolor scalable icon" svg_is_square "$share/icons/hicolor/scalable/apps/tessaril-editor.svg"
 
-# --- The validators of Debian's desktop-file-utils and appstream.
-check "desktop-file-validate" desktop-file-validate "$desktop"
-check "appstreamcli validate --no-net" appstreamcli validate --no-net "$metainfo"
+# --- The validators of Debian's desktop-file-utils and appstream, down to their hints.
+silent() {  # silent <command>...: succeeds and says nothing
+    local out
+    out=$("$@" 2>&1) && [ -z "$out" ] || { echo "$out"; return 1; }
+}
+check "desktop-file-validate" silent desktop-file-validate "$desktop"
+no_findings() {  # a validation that reports no issue of any kind, pedantic ones included
+    local out
+    out=$(appstreamcli validate --pedantic --no-net "$1" 2>&1) && ! grep -qE '^[EWIP]: ' <<<"$out" ||
+        { echo "$out"; return 1; }
+}
+check "appstreamcli validate --pedantic --no-net" no_findings "$metainfo"
+check "metainfo's release is this version" grep -q "<release version=\"$version\" date=\"[0-9-]*\"/>" "$metainfo"
+
+# --- The man page: the man macros render it without a warning, and it names this version.
+man_warnings() { gzip -dc "$manpage" | silent groff -man -ww -z; }
+check "man page renders without a warning" man_warnings
+man_names_version() { gzip -dc "$manpage" | grep -q "^\.TH .*\"tessaril\\\\-editor $version\""; }
+check "man page names this version" man_names_version
+changelog_is_version() { gzip -dc "$doc/changelog.gz" | head -n1 | grep -qF "tessaril-editor ($version) "; }
+check "changelog's entry is this version" changelog_is_version
+check "copyright is the licence" cmp "$doc/copyright" "$(dirname "$0")/../../LICENSE"
+check "lintian's overrides go into the package alone" test ! -e "$share/lintian"
 
 # --- What the issue asks of the entry, beyond what the validator insists on.
 entry() { sed -n "s/^$1=//p" "$desktop"; }

@@ -103,7 +103,7 @@ void TestPictures::itemsBackgroundColours()
 
 void TestPictures::installedIconIsTheWindowIcon()
 {
-    const QString path = QFINDTESTDATA("../../shell/install/tessaril-editor.png");
+    const QString path = QFINDTESTDATA("../../shell/install/tessaril-editor-48.png");
     QVERIFY(!path.isEmpty());
     const QImage installed(path);
     QCOMPARE(installed.convertToFormat(QImage::Format_ARGB32),

@@ -1,12 +1,15 @@
-// The program's icon: one 16-pixel drawing, shown at every size by whole-pixel blocks, the same
-// in the window and in the installed files.
+// The program's icon: one 16-pixel drawing, shown at every size by whole-pixel blocks in the
+// window. The installed files are that drawing at the small sizes and, at the large ones, the
+// vector drawing of the same motif.
 #include <QtTest>
 
 #include <QIcon>
 #include <QImage>
+#include <cstdlib>
 
 #include "harness/editor_window.h"
 #include "shell/pictures.h"
+#include "tools/icon_files.h"
 
 using namespace tessaril;
 
@@ -19,9 +22,31 @@ QImage argb(const QImage& image)
 
 QString committedIcon(int size)
 {
-    const QString name = size == 48 ? QStringLiteral("tessaril-editor.png")
-                                    : QStringLiteral("tessaril-editor-%1.png").arg(size);
-    return QFINDTESTDATA("../../shell/install/" + name);
+    return QFINDTESTDATA("../../shell/install/" + icon_files::FileName(size));
+}
+
+QString vectorDrawing()
+{
+    return QFINDTESTDATA("../../shell/install/tessaril-editor.svg");
+}
+
+int channelDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+}
+
+// The mean of channelDistance over two images of one size, premultiplied so that clear pixels
+// of any colour are alike.
+double meanDistance(const QImage& a, const QImage& b)
+{
+    const QImage pa = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage pb = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    double sum = 0;
+    for (int y = 0; y < pa.height(); ++y)
+        for (int x = 0; x < pa.width(); ++x)
+            sum += channelDistance(pa.pixel(x, y), pb.pixel(x, y));
+    return sum / (pa.width() * pa.height());
 }
 
 }  // namespace
@@ -31,8 +56,10 @@ class ProgramIconTest : public QObject {
 private slots:
     void everySizeIsTheDrawingInWholePixels_data();
     void everySizeIsTheDrawingInWholePixels();
-    void committedFilesAreTheDrawing_data();
-    void committedFilesAreTheDrawing();
+    void committedFilesAreTheDrawings_data();
+    void committedFilesAreTheDrawings();
+    void largeFilesAreNoWholePixelScaling();
+    void vectorsShowTheDrawingsMotif();
     void windowIconCarriesEverySize();
 };
 
@@ -87,20 +114,75 @@ void ProgramIconTest::everySizeIsTheDrawingInWholePixels()
     QVERIFY(drawn > 200);
 }
 
-void ProgramIconTest::committedFilesAreTheDrawing_data()
+void ProgramIconTest::committedFilesAreTheDrawings_data()
 {
     QTest::addColumn<int>("size");
     for (const int size : pictures::ProgramIconSizes)
         QTest::newRow(qPrintable(QString::number(size))) << size;
 }
 
-void ProgramIconTest::committedFilesAreTheDrawing()
+void ProgramIconTest::committedFilesAreTheDrawings()
 {
-    // After a change of the drawing: cmake --build <build folder> --target update_icons
+    // After a change of either drawing: cmake --build <build folder> --target update_icons
     QFETCH(int, size);
     const QString path = committedIcon(size);
     QVERIFY2(!path.isEmpty(), qPrintable(QString("no committed icon of size %1").arg(size)));
-    QCOMPARE(argb(QImage(path)), argb(pictures::ProgramIcon(size)));
+    const QImage committed = argb(QImage(path));
+    const QImage drawn = argb(icon_files::Icon(vectorDrawing(), size));
+    QCOMPARE(committed.size(), QSize(size, size));
+    QCOMPARE(drawn.size(), QSize(size, size));
+    if (size <= icon_files::LargestPixelSize) {
+        QCOMPARE(committed, argb(pictures::ProgramIcon(size)));
+        return;
+    }
+    // Another version of Qt may smooth an edge a step differently.
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            QVERIFY2(channelDistance(committed.pixel(x, y), drawn.pixel(x, y)) <= 2,
+                     qPrintable(QString("%1 at %2,%3, the vectors give %4")
+                                    .arg(committed.pixel(x, y), 8, 16)
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(drawn.pixel(x, y), 8, 16)));
+}
+
+void ProgramIconTest::largeFilesAreNoWholePixelScaling()
+{
+    // Scaled by whole pixels, the drawing would fill each block of scale x scale pixels with one
+    // colour; the vectors' edges and shading cross most blocks.
+    int largeSizes = 0;
+    for (const int size : pictures::ProgramIconSizes) {
+        if (size <= icon_files::LargestPixelSize)
+            continue;
+        ++largeSizes;
+        const QImage icon = argb(QImage(committedIcon(size)));
+        const int scale = size / 16;
+        int mixed = 0;
+        for (int by = 0; by < 16; ++by)
+            for (int bx = 0; bx < 16; ++bx) {
+                bool oneColour = true;
+                for (int y = by * scale; y < (by + 1) * scale; ++y)
+                    for (int x = bx * scale; x < (bx + 1) * scale; ++x)
+                        oneColour = oneColour && icon.pixel(x, y) == icon.pixel(bx * scale, by * scale);
+                mixed += !oneColour;
+            }
+        QVERIFY2(mixed > 128, qPrintable(QString("%1 of 256 blocks mixed at %2").arg(mixed).arg(size)));
+    }
+    QVERIFY(largeSizes > 0);
+}
+
+void ProgramIconTest::vectorsShowTheDrawingsMotif()
+{
+    // Rendered at 16 pixels the vectors come close to the pixel drawing; the same measure keeps
+    // a mirror image of them, and another picture, beyond the bound.
+    const QImage drawing = pictures::ProgramIcon(16);
+    const QImage vectors = icon_files::RenderVectors(vectorDrawing(), 16);
+    QVERIFY2(!vectors.isNull(), "the vector drawing does not load");
+    const double bound = 45;
+    const double sameMotif = meanDistance(vectors, drawing);
+    QVERIFY2(sameMotif < bound, qPrintable(QString::number(sameMotif)));
+    QVERIFY(meanDistance(vectors.mirrored(true, false), drawing) > bound);
+    QVERIFY(meanDistance(pictures::AboutIcon().pixmap(16).toImage(), drawing) > bound);
 }
 
 void ProgramIconTest::windowIconCarriesEverySize()
