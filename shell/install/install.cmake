@@ -37,7 +37,8 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides DESTINATION ${CMAKE_IN
         RENAME tessaril-editor COMPONENT package_only EXCLUDE_FROM_ALL)
 
 # The package: its dependencies are the shared libraries that dpkg-shlibdeps finds the
-# program linked with.
+# program linked with. The window's layout is measured in Liberation Sans; without it the
+# editor still runs, in another font that cuts some captions short.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tessaril-editor)
 set(CPACK_PACKAGE_CONTACT "${TESSARIL_MAINTAINER}")
@@ -53,6 +54,7 @@ rare items). It writes only the bytes of those values back into the same
 file, and the first save of a file keeps the file as it stood in NAME.bak.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
