@@ -14,21 +14,7 @@ version=${3:?$usage}
 IFS=';' read -ra icon_sizes <<<"${4:?$usage}"
 type=application/x-zsnes-savestate
 
-passed=0
-failed=0
-check() {  # check <what> <command>...: one result line per check
-    local what=$1
-    shift
-    local output
-    if output=$("$@" 2>&1); then
-        passed=$((passed + 1))
-        echo "ok: $what"
-    else
-        failed=$((failed + 1))
-        echo "FAIL: $what"
-        [ -z "$output" ] || sed 's/^/    /' <<<"$output"
-    fi
-}
+source "$(dirname "$0")/checks.sh"
 
 for tool in cmake desktop-file-validate appstreamcli update-mime-database od groff; do
     command -v "$tool" >/dev/null || { echo "install_check: $tool is not installed" >&2; exit 1; }
@@ -103,7 +89,6 @@ check "lintian's overrides go into the package alone" test ! -e "$share/lintian"
 
 # --- What the issue asks of the entry, beyond what the validator insists on.
 entry() { sed -n "s/^$1=//p" "$desktop"; }
-equals() { [ "$1" = "$2" ] || { echo "'$1', expected '$2'"; return 1; }; }
 check "Exec takes one file" equals "$(entry Exec)" "tessaril-editor %f"
 check "TryExec names the program" equals "$(entry TryExec)" "tessaril-editor"
 check "MimeType is the installed type" equals "$(entry MimeType)" "$type;"
@@ -170,5 +155,4 @@ check "a Zstandard archive named .zst stays an archive" type_of archive.zst appl
 check "a .zst of unknown content counts as a state" type_of unknown.zst "$type"
 check "a Nintendo 64 image named .z64 stays one" type_of rom.z64 application/x-n64-rom
 
-echo "install_check: $passed passed, $failed failed"
-[ "$failed" = 0 ]
+finish install_check

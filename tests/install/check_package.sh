@@ -11,21 +11,7 @@ build=${1:?$usage}
 version=${2:?$usage}
 IFS=';' read -ra icon_sizes <<<"${3:?$usage}"
 
-passed=0
-failed=0
-check() {  # check <what> <command>...: one result line per check
-    local what=$1
-    shift
-    local output
-    if output=$("$@" 2>&1); then
-        passed=$((passed + 1))
-        echo "ok: $what"
-    else
-        failed=$((failed + 1))
-        echo "FAIL: $what"
-        [ -z "$output" ] || sed 's/^/    /' <<<"$output"
-    fi
-}
+source "$(dirname "$0")/checks.sh"
 
 for tool in cpack dpkg-deb dpkg-shlibdeps file; do
     command -v "$tool" >/dev/null || { echo "package_contents: $tool is not installed" >&2; exit 1; }
@@ -71,7 +57,6 @@ check "root owns every file, with the usual modes" owners_and_modes
 
 # --- The control fields.
 field() { dpkg-deb -f "$deb" "$1"; }
-equals() { [ "$1" = "$2" ] || { echo "'$1', expected '$2'"; return 1; }; }
 check "Package" equals "$(field Package)" tessaril-editor
 check "Version is the project's" equals "$(field Version)" "$version"
 check "Architecture is this machine's" equals "$(field Architecture)" "$(dpkg --print-architecture)"
@@ -102,5 +87,4 @@ check "the program is stripped" eval 'file -b "$program" | grep -q ", stripped"'
 check "the packaged program answers --version" \
     eval '[ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version | head -n1)" = "tessaril-editor $version" ]'
 
-echo "package_contents: $passed passed, $failed failed"
-[ "$failed" = 0 ]
+finish package_contents
