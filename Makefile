@@ -116,11 +116,12 @@ install: configure
 # which checks the package's files without lintian.
 package:
 	@$(call need,$(RUN_PACKAGES) $(PACKAGE_PACKAGES))
-	@[ -f build-package/CMakeCache.txt ] || \
-	  export DEB_BUILD_MAINT_OPTIONS=hardening=+all && \
+	@# All of Debian's hardening, binding at load time included.
+	@[ -f build-package/CMakeCache.txt ] || { \
+	  export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
 	  CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
 	  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
-	  cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	  cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF; }
 	cmake --build build-package -j $(JOBS) --target tessaril-editor
 	rm -f build-package/*.deb
 	cd build-package && umask 022 && cpack
