@@ -71,7 +71,10 @@ silent() {  # silent <command>...: succeeds and says nothing
 check "desktop-file-validate" silent desktop-file-validate "$desktop"
 no_findings() {  # a validation that reports no issue of any kind, pedantic ones included
     local out
-    out=$(appstreamcli validate --pedantic --no-net "$1" 2>&1) && ! grep -qE '^[EWIP]: ' <<<"$out" ||
+    out=$(appstreamcli validate --pedantic --no-net "$1" 2>&1) || { echo "$out"; return 1; }
+    # AppStream 1.0 replaced developer_name by a developer block, which validators before it
+    # (Debian 12 has 0.16) do not know yet.
+    ! grep -E '^[EWIP]: ' <<<"$out" | grep -vE '^I: [^ ]+ unknown-tag developer$' | grep . ||
         { echo "$out"; return 1; }
 }
 check "appstreamcli validate --pedantic --no-net" no_findings "$metainfo"
