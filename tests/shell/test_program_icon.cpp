@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <algorithm>
 #include <cstdlib>
 
 #include "harness/editor_window.h"
