@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "state_files.h"
+#include "fixture/state_files.h"
 
 namespace tessaril {
 namespace {
