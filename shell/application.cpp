@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "shell/fonts.h"
 #include "widgets/compact_list_style.h"
+#include "widgets/fonts.h"
 #include "widgets/tab_strip_accessible.h"
 
 namespace tessaril {

@@ -11,11 +11,11 @@
 #include <algorithm>
 
 #include "document/layout.h"
-#include "shell/fonts.h"
-#include "shell/pictures.h"
 #include "widgets/click_combo.h"
 #include "widgets/field_text.h"
+#include "widgets/fonts.h"
 #include "widgets/limited_line_edit.h"
+#include "widgets/pictures.h"
 #include "widgets/twips.h"
 #include "widgets/wrapping_option.h"
 

@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
-#include "shell/fonts.h"
-#include "shell/pictures.h"
+#include "widgets/fonts.h"
+#include "widgets/pictures.h"
 #include "widgets/twips.h"
 
 namespace tessaril {

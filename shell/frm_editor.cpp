@@ -16,11 +16,11 @@
 #include "pages/character/character_page.h"
 #include "pages/party/party_pages.h"
 #include "shell/editor_layout.h"
-#include "shell/fonts.h"
 #include "shell/frm_about.h"
-#include "shell/pictures.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/field_text.h"
+#include "widgets/fonts.h"
+#include "widgets/pictures.h"
 #include "widgets/twips.h"
 
 namespace tessaril {

@@ -1,4 +1,4 @@
-// Writes the program's icon as PNG files, one per size, from the drawing in shell/pictures.cpp.
+// Writes the program's icon as PNG files, one per size, from the drawing in widgets/pictures.cpp.
 // Usage: make_icons <folder> <size>...   (48 becomes tessaril-editor.png, any other size N
 // tessaril-editor-N.png)
 #include <QDir>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "shell/pictures.h"
+#include "widgets/pictures.h"
 
 int main(int argc, char* argv[])
 {

@@ -6,7 +6,7 @@
 #include <QImage>
 
 #include "harness/editor_window.h"
-#include "shell/pictures.h"
+#include "widgets/pictures.h"
 
 using namespace tessaril;
 
