@@ -42,14 +42,13 @@ frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent), m_dialogs(Dialogs::
     setFont(fonts::Window());
 
     auto* client = new QWidget(this);
-    client->setFixedSize(px(10485), px(6375));
+    client->setFixedSize(px(editor_layout::ClientArea.width), px(editor_layout::ClientArea.height));
     setCentralWidget(client);
-    editor_layout::Build(client);
+    const editor_layout::Containers containers = editor_layout::Build(client);
+    m_characterPage = new CharacterPage(containers.tbsOptions, containers.picOptions);
+    m_partyPages = new PartyPages(containers.party);
+    editor_layout::SetFocusOrder(containers, *m_characterPage, *m_partyPages);
     buildMenus();
-
-    // The pages find their controls by name, so they come after every control exists.
-    m_characterPage = new CharacterPage(this);
-    m_partyPages = new PartyPages(this);
 
     // Files dropped on any control come to the window, not into a text field as their path.
     setAcceptDrops(true);
@@ -227,7 +226,7 @@ void frmEditor::mnuFileSave_Click()
         return;  // no file was ever loaded: nothing to write to
 
     const SaveRequest request{m_characterPage->state().Slots, m_partyPages->texts(),
-                              m_partyPages->lockeClothesText(), m_partyPages->grants()};
+                              m_partyPages->lockeClothes(), m_partyPages->grants()};
     // The first save of a file in this run keeps the file as it stood beside it.
     const QString file = QFileInfo(m_fileName).canonicalFilePath();
     const SaveOptions options{.KeepBackup = !m_savedFiles.contains(file)};
