@@ -17,6 +17,7 @@
 #include "pages/party/party_pages.h"
 #include "shell/editor_layout.h"
 #include "shell/frm_about.h"
+#include "shell/version.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/field_text.h"
 #include "widgets/fonts.h"
@@ -37,7 +38,7 @@ std::string nativePath(const QString& path)
 frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent), m_dialogs(Dialogs::Standard())
 {
     setObjectName(QStringLiteral("frmEditor"));
-    setWindowTitle(QStringLiteral("Tessaril Save State Editor v1.0"));
+    setWindowTitle(EditorCaption());
     setWindowIcon(QIcon(pictures::WindowIcon()));  // every size follows once the window stands
     setFont(fonts::Window());
 
