@@ -7,10 +7,11 @@ JOBS       ?= $(shell nproc)
 # Building and running the editor.
 RUN_PACKAGES   := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev \
                   fonts-liberation
-# The tests: GoogleTest, a headless X server with xdotool for the smoke tests, the
+# The tests: GoogleTest, a headless X server with xdotool for the smoke tests, a D-Bus session
+# with the accessibility bus and its Python binding for the screen reader's walk, the
 # validators and MIME tools that check the installed files, and the formatter of the house style.
-TEST_PACKAGES  := googletest libgtest-dev xvfb xauth xdotool x11-utils desktop-file-utils \
-                  appstream shared-mime-info clang-format-14
+TEST_PACKAGES  := googletest libgtest-dev xvfb xauth xdotool x11-utils dbus-daemon at-spi2-core \
+                  python3-pyatspi desktop-file-utils appstream shared-mime-info clang-format-14
 BENCH_PACKAGES := libbenchmark-dev libx11-dev xvfb xauth
 # The fuzz targets also need clang's own runtime (sanitizers, libFuzzer), found from its version.
 FUZZ_PACKAGES  := clang
