@@ -1,6 +1,7 @@
 #include "shell/frm_editor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -42,6 +43,12 @@ frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent), m_dialogs(Dialogs::
     setWindowIcon(QIcon(pictures::WindowIcon()));  // every size follows once the window stands
     setFont(fonts::Window());
 
+    // The controls are made while the window's font is the application's: a text box lays out
+    // its text in the application's font as it is made, and any other family would be looked
+    // up for that alone. The desktop's font comes back for the windows of their own (menus,
+    // tooltips, messages, the open dialog).
+    const QFont desktopFont = QApplication::font();
+    QApplication::setFont(fonts::Window());
     auto* client = new QWidget(this);
     client->setFixedSize(px(editor_layout::ClientArea.width), px(editor_layout::ClientArea.height));
     setCentralWidget(client);
@@ -50,6 +57,7 @@ frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent), m_dialogs(Dialogs::
     m_partyPages = new PartyPages(containers.party);
     editor_layout::SetFocusOrder(containers, *m_characterPage, *m_partyPages);
     buildMenus();
+    QApplication::setFont(desktopFont);
 
     // Files dropped on any control come to the window, not into a text field as their path.
     setAcceptDrops(true);

@@ -1,47 +1,48 @@
 #pragma once
-// The window's fonts. The design names Windows faces; on this desktop they are mapped to
-// metric twins or the closest shapes, and sizes go in pixels so the desktop's dpi cannot
+// The window's fonts. The design names Windows faces: Arial, and MS Sans Serif and Small Fonts,
+// which no Debian font replaces. One family stands in for them all, Liberation Sans, Arial's
+// metric twin, asked for by its own name: each other name would cost a search of the font
+// configuration of its own at start-up. Sizes go in pixels, so that the desktop's dpi cannot
 // move text against the pixel layout.
 
 #include <QFont>
 
 namespace tessaril::fonts {
 
-// Maps "MS Sans Serif", "Small Fonts" and "Haettenschweiler" to installed faces.
-// Safe to call more than once; must run before the first widget is built.
-void InstallSubstitutions();
+inline constexpr const char* Family = "Liberation Sans";
 
 QFont Make(const char* family, int pixels, QFont::Weight weight = QFont::Normal);
 
-// 8.25 pt
+// Arial 8.25 pt: the application's font, which every control without a font of its own takes.
 inline QFont Window()
 {
-    return Make("Arial", 11);
+    return Make(Family, 11);
 }
-// 8.25 pt bold
+// Arial 8.25 pt bold
 inline QFont RowCaption()
 {
-    return Make("Arial", 11, QFont::Bold);
+    return Make(Family, 11, QFont::Bold);
 }
-// 8.25 pt
+// MS Sans Serif 8.25 pt
 inline QFont CharacterPage()
 {
-    return Make("MS Sans Serif", 11);
+    return Make(Family, 11);
 }
-// 9 pt
+// Arial 9 pt
 inline QFont ItemsPage()
 {
-    return Make("Arial", 12);
+    return Make(Family, 12);
 }
-// 6.75 pt bold
+// Small Fonts 6.75 pt bold
 inline QFont SmallCaption()
 {
-    return Make("Small Fonts", 9, QFont::Bold);
+    return Make(Family, 9, QFont::Bold);
 }
-// 26.25 pt
+// Haettenschweiler 26.25 pt, a condensed face: the narrow cut keeps the title within its label.
+// Only the About window uses it.
 inline QFont AboutTitle()
 {
-    return Make("Haettenschweiler", 35, QFont::ExtraBold);
+    return Make("Liberation Sans Narrow", 35, QFont::ExtraBold);
 }
 
 }  // namespace tessaril::fonts
