@@ -12,7 +12,6 @@ fail() { echo "accessible_names: FAIL: $*" >&2; exit 1; }
 
 editor=${1:?usage: accessible_names.sh <editor binary> <version>}
 version=${2:?usage: accessible_names.sh <editor binary> <version>}
-caption="^Tessaril Save State Editor v${version//./\\.}\$"
 [ -x "$editor" ] || fail "no editor binary at $editor"
 # The system's Python: the AT-SPI binding is a Debian package, not a module of another Python.
 python=/usr/bin/python3
@@ -23,6 +22,7 @@ done
 "$python" -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is not installed"
 
 source "$(dirname "$0")/x_session.sh"
+caption=$(caption_pattern "$version")
 if [ "${TESSARIL_INSIDE_DBUS:-}" != 1 ]; then
     export TESSARIL_INSIDE_DBUS=1
     exec dbus-run-session -- bash "$0" "$editor" "$version"

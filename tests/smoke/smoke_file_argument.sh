@@ -9,7 +9,6 @@ fail() { echo "smoke_file_argument: FAIL: $*" >&2; exit 1; }
 
 editor=${1:?usage: smoke_file_argument.sh <editor binary> <version>}
 version=${2:?usage: smoke_file_argument.sh <editor binary> <version>}
-caption="^Tessaril Save State Editor v${version//./\\.}\$"
 [ -x "$editor" ] || fail "no editor binary at $editor"
 editor=$(realpath "$editor")  # it is started from the state's folder below
 for tool in xvfb-run xdotool awk cmp od; do
@@ -17,6 +16,7 @@ for tool in xvfb-run xdotool awk cmp od; do
 done
 
 source "$(dirname "$0")/x_session.sh"
+caption=$(caption_pattern "$version")
 in_x_server "$0" "$editor" "$version"
 start_session
 
