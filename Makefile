@@ -8,10 +8,12 @@ JOBS       ?= $(shell nproc)
 RUN_PACKAGES   := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev \
                   fonts-liberation
 # The tests: GoogleTest, Qt's SVG module for the icon, a headless X server with xdotool for the
-# smoke tests, the validators, MIME tools, roff and Debian's packaging tools that check the
+# smoke tests, a D-Bus session with the accessibility bus and its Python binding for the screen
+# reader's walk, the validators, MIME tools, roff and Debian's packaging tools that check the
 # installed files and the package, and the formatter of the house style.
-TEST_PACKAGES  := googletest libgtest-dev qt6-svg-dev xvfb xauth xdotool x11-utils desktop-file-utils \
-                  appstream shared-mime-info groff-base dpkg-dev file clang-format-14
+TEST_PACKAGES  := googletest libgtest-dev qt6-svg-dev xvfb xauth xdotool x11-utils dbus-daemon \
+                  at-spi2-core python3-pyatspi desktop-file-utils appstream shared-mime-info \
+                  groff-base dpkg-dev file clang-format-14
 # The Debian package: CPack calls dpkg-shlibdeps (dpkg-dev), which needs file; then lintian.
 PACKAGE_PACKAGES := dpkg-dev file lintian
 BENCH_PACKAGES := libbenchmark-dev libx11-dev xvfb xauth

@@ -6,6 +6,9 @@
 #include <QMenuBar>
 #include <QWidget>
 
+#include "shell/editor_layout.h"
+#include "widgets/twips.h"
+
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
@@ -19,7 +22,8 @@ int main(int argc, char* argv[])
     window.menuBar()->addAction(QStringLiteral("&About"));
     window.menuBar()->setNativeMenuBar(false);
     auto* client = new QWidget(&window);
-    client->setFixedSize(699, 425);
+    client->setFixedSize(tessaril::px(tessaril::editor_layout::ClientArea.width),
+                         tessaril::px(tessaril::editor_layout::ClientArea.height));
     window.setCentralWidget(client);
     window.show();
     return app.exec();

@@ -3,9 +3,10 @@
  *
  *   map_wait <program> [arguments...]
  *
- * Prints "<milliseconds> <peak RSS in KiB>" on one line. The program is ended as soon as its
- * window is mapped. Exits 1 when the display cannot be opened, the program cannot be started,
- * or no window is mapped within 20 seconds. */
+ * Prints "<milliseconds> <peak RSS in KiB> <on-CPU milliseconds>" on one line: the wall time to
+ * the map, and the program's peak memory and processor time (user and system). The program is
+ * ended as soon as its window is mapped. Exits 1 when the display cannot be opened, the program cannot be
+ * started, or no window is mapped within 20 seconds. */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
 #include <errno.h>
@@ -87,6 +88,8 @@ int main(int argc, char* argv[])
         fprintf(stderr, "map_wait: %s mapped no window within 20 s\n", argv[1]);
         return 1;
     }
-    printf("%.2f %ld\n", elapsed, usage.ru_maxrss);
+    const double cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    printf("%.2f %ld %.2f\n", elapsed, usage.ru_maxrss, cpu);
     return 0;
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Start-up benchmark: time from process start to the main window being mapped, and peak
-# resident memory, of the editor against a bare main window with a menu bar, alternating runs
-# under one headless X server. Goals: within 1.3 times the bare window's time, within 8 MB of
-# its memory. Exits 1 when a goal is missed.
+# Start-up benchmark: time from process start to the main window being mapped (wall and on-CPU)
+# and peak resident memory, of the editor against a bare main window with a menu bar,
+# alternating runs under one headless X server. Goals: within 1.1 times the bare window's wall
+# time and 1.1 times its on-CPU time, within 4 MB of its memory. Exits 1 when a goal is missed.
 # Usage: startup_bench.sh <build dir with tessaril-editor and bare_window> [runs per program]
 set -euo pipefail
 
@@ -44,16 +44,14 @@ done
 
 # Median of column $2 of file $1.
 median() { sort -g -k"$2","$2" "$1" | awk -v c="$2" '{ v[NR] = $c } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-editor_ms=$(median "$work/editor" 1)
-bare_ms=$(median "$work/bare" 1)
-editor_kb=$(median "$work/editor" 2)
-bare_kb=$(median "$work/bare" 2)
-awk -v em="$editor_ms" -v bm="$bare_ms" -v ek="$editor_kb" -v bk="$bare_kb" -v runs="$runs" 'BEGIN {
-    ratio = em / bm; extra = (ek - bk) / 1024
+awk -v em="$(median "$work/editor" 1)" -v bm="$(median "$work/bare" 1)" \
+    -v ek="$(median "$work/editor" 2)" -v bk="$(median "$work/bare" 2)" \
+    -v ec="$(median "$work/editor" 3)" -v bc="$(median "$work/bare" 3)" -v runs="$runs" 'BEGIN {
+    wall = em / bm; cpu = ec / bc; extra = (ek - bk) / 1024
     printf "start-up to window mapped, median of %d alternating runs:\n", runs
-    printf "  editor %.1f ms, bare window %.1f ms\n", em, bm
-    printf "  ratio %.2f (goal <= 1.30): %s\n", ratio, ratio <= 1.3 ? "met" : "MISSED"
+    printf "  wall:   editor %.1f ms, bare window %.1f ms, ratio %.2f (goal <= 1.10): %s\n", em, bm, wall, wall <= 1.1 ? "met" : "MISSED"
+    printf "  on-CPU: editor %.1f ms, bare window %.1f ms, ratio %.2f (goal <= 1.10): %s\n", ec, bc, cpu, cpu <= 1.1 ? "met" : "MISSED"
     printf "peak resident memory, median: editor %.1f MB, bare window %.1f MB\n", ek / 1024, bk / 1024
-    printf "  difference %.1f MB (goal <= 8.0 MB): %s\n", extra, extra <= 8.0 ? "met" : "MISSED"
-    exit (ratio <= 1.3 && extra <= 8.0) ? 0 : 1
+    printf "  difference %.1f MB (goal <= 4.0 MB): %s\n", extra, extra <= 4.0 ? "met" : "MISSED"
+    exit (wall <= 1.1 && cpu <= 1.1 && extra <= 4.0) ? 0 : 1
 }'

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "document/layout.h"
+
 namespace tessaril {
 
 namespace {
@@ -61,9 +63,9 @@ std::string DecodeGameText(const std::vector<std::uint8_t>& bytes)
 
 std::vector<std::uint8_t> EncodeGameText(std::string_view text)
 {
-    // A name field is six bytes; shorter names are filled with the blank, longer text is
-    // kept whole and the caller takes what fits.
-    constexpr std::size_t NameLength = 6;
+    // Shorter names are filled to the name field's length with the blank; longer text is kept
+    // whole and the caller takes what fits.
+    constexpr std::size_t NameLength = layout::record::NameLength;
     std::vector<std::uint8_t> bytes;
     bytes.reserve(text.size() < NameLength ? NameLength : text.size());
     for (char ch : text)

@@ -10,6 +10,7 @@ namespace tessaril {
 namespace {
 
 static_assert(std::tuple_size_v<decltype(GrantChoices::Spells)> == layout::SpellTable.count);
+static_assert(layout::CharacterSpot.size() == layout::AirshipSpotLength);
 
 constexpr std::uint8_t AllSet = 0xFF;     // every skill, esper or spell of a mask learnt
 constexpr std::uint8_t EmptyItem = 0xFF;  // item id of an empty inventory slot
@@ -58,11 +59,11 @@ void grantAirship(std::span<std::uint8_t> bytes, AirshipChoice choice)
         // The airship lands where the party stands. Nothing a save writes overlaps that
         // spot, so these are the bytes the file held before the save.
         bytes[layout::AirshipFlag] = AirshipOn;
-        bytes[layout::AirshipSpot] = bytes[layout::CharacterSpot[0]];
-        bytes[layout::AirshipSpot + 1] = bytes[layout::CharacterSpot[1]];
+        for (std::size_t i = 0; i < layout::AirshipSpotLength; ++i)
+            bytes[layout::AirshipSpot + i] = bytes[layout::CharacterSpot[i]];
     } else if (choice == AirshipChoice::Deactivate) {
         bytes[layout::AirshipFlag] = AirshipOff;
-        fill(bytes, layout::AirshipSpot, 2, 0);
+        fill(bytes, layout::AirshipSpot, layout::AirshipSpotLength, 0);
     }
 }
 

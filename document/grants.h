@@ -13,15 +13,16 @@ namespace tessaril {
 
 enum class AirshipChoice { Unchanged, Activate, Deactivate };
 
-// Numbered as the item options of the Items page.
+// What a save does to the inventory: nothing, a fill with 99 of each item of a class, or a
+// clear-out.
 enum class ItemChoice {
-    AllItems = 0,
-    WeaponsAndTools = 1,
-    HelmetsShieldsArmours = 2,
-    Relics = 3,
-    NormalItems = 4,
-    Unchanged = 5,
-    ClearOut = 6,
+    Unchanged,
+    AllItems,
+    WeaponsAndTools,
+    HelmetsShieldsArmours,
+    Relics,
+    NormalItems,
+    ClearOut,
 };
 
 struct GrantChoices {

@@ -81,7 +81,8 @@ inline constexpr std::size_t Coarl = 0x2BE3;
 
 // ---- Grant areas: written by a save when asked, never read -----------------------------
 inline constexpr std::size_t AirshipFlag = 0x2ACA;
-inline constexpr std::size_t AirshipSpot = 0x2B75;  // two bytes
+inline constexpr std::size_t AirshipSpot = 0x2B75;
+inline constexpr std::size_t AirshipSpotLength = 2;
 // Where the party stands on the map: two bytes with one foreign byte between them.
 inline constexpr std::array<std::size_t, 2> CharacterSpot{0x0CF3, 0x0CF5};
 inline constexpr std::size_t InventorySlots = 256;
@@ -132,7 +133,7 @@ inline constexpr std::array<Area, 31> Areas{{
     {MorphPower, 1},
     {Coarl, 1},
     {AirshipFlag, 1},
-    {AirshipSpot, 2},
+    {AirshipSpot, AirshipSpotLength},
     {CharacterSpot[0], 1},
     {CharacterSpot[1], 1},
     {ItemIds, InventorySlots},

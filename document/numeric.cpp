@@ -181,30 +181,6 @@ std::string Value24ToText(std::int32_t value)
     return std::to_string(value);
 }
 
-std::string PadHex(std::string_view digits, int width)
-{
-    // Only the widths of a byte, a word and a 24-bit value pad; nothing is ever cut.
-    if (width != 2 && width != 4 && width != 6)
-        return std::string(digits);
-    if (digits.empty() || digits.size() >= static_cast<std::size_t>(width))
-        return std::string(digits);
-    return std::string(static_cast<std::size_t>(width) - digits.size(), '0').append(digits);
-}
-
-std::int64_t HexToValue(std::string_view text)
-{
-    if (text.size() >= 2 && text[0] == '&' && lower(text[1]) == 'h')
-        text.remove_prefix(2);
-    // Eight digits at most count: longer text loses its leading digits.
-    std::string padded = std::string(7, '0').append(text);
-    std::string_view last8 = std::string_view(padded).substr(padded.size() > 8 ? padded.size() - 8 : 0);
-    if (!std::all_of(last8.begin(), last8.end(), isHexDigit))
-        return 0;
-    std::uint32_t value = 0;
-    std::from_chars(last8.data(), last8.data() + last8.size(), value, 16);
-    return value;
-}
-
 std::int32_t WordToUnsigned(std::int16_t word)
 {
     return static_cast<std::uint16_t>(word);

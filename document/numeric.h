@@ -25,8 +25,6 @@ std::string ByteToText(std::uint8_t value);     // unsigned
 std::string WordToText(std::int16_t value);     // signed: 0xFFFF shows as -1
 std::string Value24ToText(std::int32_t value);  // unsigned 0..16777215
 
-std::string PadHex(std::string_view digits, int width);
-std::int64_t HexToValue(std::string_view text);
 std::int32_t WordToUnsigned(std::int16_t word);
 // word may be given signed (-32768..32767) or unsigned (0..65535).
 std::int32_t JoinValue24(std::int32_t word, std::uint8_t high);

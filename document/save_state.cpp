@@ -2,8 +2,9 @@
 
 #include <fcntl.h>
 
-#include <algorithm>
+#include <cassert>
 
+#include "document/catalogues.h"
 #include "document/file_io.h"
 #include "document/file_save.h"
 #include "document/grants.h"
@@ -15,9 +16,6 @@ namespace tessaril {
 namespace {
 
 static_assert(std::tuple_size_v<CharacterSlots> == layout::SlotCount);
-
-// The clothes byte holds the code of a blank, "(" or "0": the three outfits of the list.
-constexpr std::array<std::uint8_t, 3> ClothesBytes{0x20, 0x28, 0x30};
 
 std::span<std::uint8_t, CharacterRecord::Size> recordBytes(std::span<std::uint8_t> bytes, std::size_t slot)
 {
@@ -38,10 +36,9 @@ std::string tooShort(std::size_t length)
 // The first text that does not fit is the error; later ones are not looked at.
 class Reader {
 public:
-    // `shown` is the text to name in the error when only part of it is read.
-    std::uint8_t byte(const std::string& caption, const std::string& text, const std::string* shown = nullptr)
+    std::uint8_t byte(const std::string& caption, const std::string& text)
     {
-        return take(TextToByte(text), caption, shown ? *shown : text, ByteRange);
+        return take(TextToByte(text), caption, text, ByteRange);
     }
     std::int16_t word(const std::string& caption, const std::string& text)
     {
@@ -65,18 +62,6 @@ private:
     std::optional<std::string> m_error;
 };
 
-// The first `count` characters of UTF-8 text.
-std::string firstCharacters(const std::string& text, std::size_t count)
-{
-    std::size_t end = 0;
-    for (std::size_t seen = 0; end < text.size(); ++end) {
-        bool starts = (static_cast<unsigned char>(text[end]) & 0xC0) != 0x80;
-        if (starts && seen++ == count)
-            break;
-    }
-    return text.substr(0, end);
-}
-
 std::string numbered(const char* caption, std::size_t index)
 {
     return caption + std::to_string(index + 1);
@@ -85,7 +70,6 @@ std::string numbered(const char* caption, std::size_t index)
 // Everything a save writes apart from the records and the grants, as numbers.
 struct PartyValues {
     std::uint8_t Hours = 0, Minutes = 0, Seconds = 0;
-    std::optional<std::uint8_t> Clothes;
     std::uint8_t Morph = 0, Coarl = 0;
     std::array<std::int16_t, layout::BattleHP.count> BattleHP{};
     std::array<std::int16_t, layout::BattleMP.count> BattleMP{};
@@ -102,10 +86,6 @@ Expected<PartyValues> readRequest(const SaveRequest& request)
     v.Hours = in.byte("Time (hours)", t.Hours);
     v.Minutes = in.byte("Time (minutes)", t.Minutes);
     v.Seconds = in.byte("Time (seconds)", t.Seconds);
-    // The list's entries start with the byte in decimal: "32-Normal".
-    if (!request.LockeClothesText.empty())
-        v.Clothes =
-            in.byte("Locke Clothes", firstCharacters(request.LockeClothesText, 2), &request.LockeClothesText);
     v.Morph = in.byte("Morph Power (Battle)", t.Morph);
     v.Coarl = in.byte("Coarl", t.Coarl);
     for (std::size_t i = 0; i < v.BattleHP.size(); ++i)
@@ -143,12 +123,7 @@ std::string value24Text(std::span<const std::uint8_t> bytes, std::size_t offset)
 
 LoadedState ReadState(std::span<const std::uint8_t> bytes)
 {
-    if (bytes.size() < layout::RequiredLength) {
-        // What a shorter file would give if it ended in zeros; the loader never gets here.
-        std::vector<std::uint8_t> padded(layout::RequiredLength, 0);
-        std::copy(bytes.begin(), bytes.end(), padded.begin());
-        return ReadState(padded);
-    }
+    assert(bytes.size() >= layout::RequiredLength);
     LoadedState state;
     for (std::size_t slot = 1; slot <= layout::SlotCount; ++slot)
         state.Slots[slot - 1] = CharacterRecord::FromBytes(
@@ -172,10 +147,10 @@ LoadedState ReadState(std::span<const std::uint8_t> bytes)
     t.Morph = ByteToText(bytes[layout::MorphPower]);
     t.Coarl = ByteToText(bytes[layout::Coarl]);
 
-    // Any other clothes byte leaves the list as it was.
-    const auto clothes = std::find(ClothesBytes.begin(), ClothesBytes.end(), bytes[layout::LockeClothes]);
-    if (clothes != ClothesBytes.end())
-        state.LockeClothesEntry = static_cast<int>(clothes - ClothesBytes.begin());
+    // A clothes byte that the clothes list has no entry for leaves the list as it was.
+    const std::uint8_t clothes = bytes[layout::LockeClothes];
+    if (catalogues::PositionForId(catalogues::Clothes, clothes) >= 0)
+        state.LockeClothes = clothes;
     return state;
 }
 
@@ -222,8 +197,8 @@ Status ApplySave(std::span<std::uint8_t> bytes, const SaveRequest& request)
     out[layout::PlayMinutes] = v.Minutes;
     out[layout::PlaySeconds] = v.Seconds;
     SaveGrants(out, request.Grants);
-    if (v.Clothes)
-        out[layout::LockeClothes] = *v.Clothes;
+    if (request.LockeClothes)
+        out[layout::LockeClothes] = *request.LockeClothes;
     out[layout::MorphPower] = v.Morph;
     out[layout::Coarl] = v.Coarl;
     // Both copies of the battle hit points get the same words.

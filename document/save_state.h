@@ -36,15 +36,15 @@ struct PartyTexts {
 struct LoadedState {
     CharacterSlots Slots;
     PartyTexts Party;
-    // Entry of the clothes list ("32-Normal", "40-Soldier", "48-Merchant") for the clothes
-    // byte, or nothing: the list is then left as it is.
-    std::optional<int> LockeClothesEntry;
+    // The clothes byte, when the clothes list has an entry for it (the entry's id); nothing
+    // otherwise, and the list is then left as it is.
+    std::optional<std::uint8_t> LockeClothes;
 };
 
 struct SaveRequest {
     CharacterSlots Slots;
     PartyTexts Party;
-    std::string LockeClothesText;  // the clothes list's text; empty: the byte is not written
+    std::optional<std::uint8_t> LockeClothes;  // the id of the clothes entry shown; nothing: not written
     GrantChoices Grants;
 };
 
@@ -52,7 +52,7 @@ struct SaveRequest {
 // reason, when it cannot be read, is not a regular file (never waiting on a FIFO or a
 // device), or is too short to hold every value.
 Expected<LoadedState> LoadSaveState(const std::string& fileName);
-LoadedState ReadState(std::span<const std::uint8_t> bytes);  // bytes hold every listed offset
+LoadedState ReadState(std::span<const std::uint8_t> bytes);  // bytes: at least RequiredLength
 // The loader's part after the read: refuses bytes too short to hold every value, naming
 // fileName, and otherwise yields what ReadState yields.
 Expected<LoadedState> ParseSaveState(std::span<const std::uint8_t> bytes, const std::string& fileName);

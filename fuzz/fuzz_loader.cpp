@@ -37,12 +37,6 @@ const std::array<bool, layout::RequiredLength>& writable()
     return mask;
 }
 
-std::string clothesText(const std::optional<int>& entry)
-{
-    static const char* const Entries[] = {"32-Normal", "40-Soldier", "48-Merchant"};
-    return entry ? Entries[*entry] : "";
-}
-
 // The file path of a memory file holding the input, so that the real loader reads it.
 void checkLoaderOnFile(const std::uint8_t* data, std::size_t size)
 {
@@ -71,7 +65,7 @@ void checkUneditedSave(const Bytes& state)
     SaveRequest request;
     request.Slots = loaded.Slots;
     request.Party = loaded.Party;
-    request.LockeClothesText = clothesText(loaded.LockeClothesEntry);
+    request.LockeClothes = loaded.LockeClothes;
     Bytes saved = state;
     FUZZ_CHECK(ApplySave(saved, request).ok());
     // Only the second copy of the battle hit points may change, to the first copy's words.
@@ -84,7 +78,7 @@ void checkUneditedSave(const Bytes& state)
     }
     const LoadedState again = ReadState(saved);
     FUZZ_CHECK(again.Party == loaded.Party && again.Slots == loaded.Slots);
-    FUZZ_CHECK(again.LockeClothesEntry == loaded.LockeClothesEntry);
+    FUZZ_CHECK(again.LockeClothes == loaded.LockeClothes);
 }
 
 void checkFuzzedSave(const Bytes& state, FuzzedDataProvider& in)
@@ -95,11 +89,17 @@ void checkFuzzedSave(const Bytes& state, FuzzedDataProvider& in)
     PartyTexts& t = request.Party;
     for (std::string* text :
          {&t.Money, &t.Steps, &t.Hours, &t.Minutes, &t.Seconds, &t.BattleHP[0], &t.BattleHP[3],
-          &t.BattleMP[1], &t.BattleTimer[2], &t.EnemyHP[5], &t.Morph, &t.Coarl, &request.LockeClothesText})
+          &t.BattleMP[1], &t.BattleTimer[2], &t.EnemyHP[5], &t.Morph, &t.Coarl})
         *text = in.ConsumeRandomLengthString(12);
+    if (in.ConsumeBool())
+        request.LockeClothes = in.ConsumeIntegral<std::uint8_t>();
     GrantChoices& g = request.Grants;
     g.Airship = static_cast<AirshipChoice>(in.ConsumeIntegralInRange(0, 2));
-    g.Items = static_cast<ItemChoice>(in.ConsumeIntegralInRange(0, 6));
+    constexpr ItemChoice Items[] = {ItemChoice::Unchanged,       ItemChoice::AllItems,
+                                    ItemChoice::WeaponsAndTools, ItemChoice::HelmetsShieldsArmours,
+                                    ItemChoice::Relics,          ItemChoice::NormalItems,
+                                    ItemChoice::ClearOut};
+    g.Items = Items[in.ConsumeIntegralInRange<std::size_t>(0, std::size(Items) - 1)];
     g.Blitz = in.ConsumeBool();
     g.Espers = in.ConsumeBool();
     g.Rages = in.ConsumeBool();
@@ -127,8 +127,7 @@ void checkFuzzedSave(const Bytes& state, FuzzedDataProvider& in)
     FUZZ_CHECK(back.Coarl == ByteToText(*TextToByte(t.Coarl)));
     for (std::size_t i = 0; i < 2; ++i)
         FUZZ_CHECK(saved[layout::BattleHPCopy.at(0) + i] == saved[layout::BattleHP.at(0) + i]);
-    if (request.LockeClothesText.empty())
-        FUZZ_CHECK(saved[layout::LockeClothes] == state[layout::LockeClothes]);
+    FUZZ_CHECK(saved[layout::LockeClothes] == request.LockeClothes.value_or(state[layout::LockeClothes]));
     // Grants only set bytes to fixed values: applying them again changes nothing.
     Bytes twice = saved;
     SaveGrants(twice, g);

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 
-#include "shell/fonts.h"
 #include "widgets/compact_list_style.h"
 #include "widgets/tab_strip_accessible.h"
 
@@ -10,7 +9,6 @@ namespace tessaril {
 
 void PrepareApplication()
 {
-    fonts::InstallSubstitutions();
     // One style serves every widget; preparing twice keeps the style already set.
     if (!dynamic_cast<CompactListStyle*>(QApplication::style()))
         QApplication::setStyle(new CompactListStyle);

@@ -1,7 +1,7 @@
 #pragma once
 // What the whole application needs before the editor's first window is built: the style with
-// compact drop-down lists, the stand-ins for the window's classic fonts, and the accessibility
-// of the tab strips. main() and the window tests call it once the QApplication exists.
+// compact drop-down lists and the accessibility of the tab strips. main() and the window tests call it once
+// the QApplication exists.
 
 namespace tessaril {
 

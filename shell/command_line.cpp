@@ -3,9 +3,7 @@
 #include <array>
 #include <string_view>
 
-#ifndef TESSARIL_VERSION
-#define TESSARIL_VERSION "unknown"
-#endif
+#include "shell/version.h"
 
 namespace tessaril {
 
@@ -46,7 +44,7 @@ std::string help()
 
 std::string version()
 {
-    return std::string(Program) + " " + TESSARIL_VERSION +
+    return std::string(Program) + " " + Version +
            "\nCopyright (c) 2026 The Tessaril Save State Editor developers\n"
            "License: MIT <https://opensource.org/licenses/MIT>\n";
 }

@@ -3,18 +3,17 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
-#include "shell/fonts.h"
-#include "shell/pictures.h"
+#include "shell/version.h"
+#include "widgets/fonts.h"
+#include "widgets/pictures.h"
 #include "widgets/twips.h"
 
 namespace tessaril {
 
 namespace {
 
+// What the credits say below the program's name and version.
 const char* const Credits =
-    "\n"
-    "Tessaril Save State Editor v1.0\n"
-    "\n"
     "Edits save states of the role-playing game Tessaril made by the ZSNES emulator: the "
     "names, levels, hit and magic points, experience, statistics, battle commands and "
     "equipment of the sixteen characters, the party's money, steps and play time, the values "
@@ -47,7 +46,7 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner)
     txtAbout->setObjectName(QStringLiteral("txtAbout"));
     txtAbout->setGeometry(twipsRect(120, 960, 4935, 3855));
     txtAbout->setFont(fonts::SmallCaption());
-    txtAbout->setPlainText(QString::fromUtf8(Credits));
+    txtAbout->setPlainText("\n" + EditorCaption() + "\n\n" + QString::fromUtf8(Credits));
     txtAbout->setReadOnly(true);
     txtAbout->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtAbout->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

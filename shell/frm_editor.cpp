@@ -1,6 +1,7 @@
 #include "shell/frm_editor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -16,11 +17,12 @@
 #include "pages/character/character_page.h"
 #include "pages/party/party_pages.h"
 #include "shell/editor_layout.h"
-#include "shell/fonts.h"
 #include "shell/frm_about.h"
-#include "shell/pictures.h"
+#include "shell/version.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/field_text.h"
+#include "widgets/fonts.h"
+#include "widgets/pictures.h"
 #include "widgets/twips.h"
 
 namespace tessaril {
@@ -37,19 +39,25 @@ std::string nativePath(const QString& path)
 frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent), m_dialogs(Dialogs::Standard())
 {
     setObjectName(QStringLiteral("frmEditor"));
-    setWindowTitle(QStringLiteral("Tessaril Save State Editor v1.0"));
+    setWindowTitle(EditorCaption());
     setWindowIcon(QIcon(pictures::WindowIcon()));  // every size follows once the window stands
     setFont(fonts::Window());
 
+    // The controls are made while the window's font is the application's: a text box lays out
+    // its text in the application's font as it is made, and any other family would be looked
+    // up for that alone. The desktop's font comes back for the windows of their own (menus,
+    // tooltips, messages, the open dialog).
+    const QFont desktopFont = QApplication::font();
+    QApplication::setFont(fonts::Window());
     auto* client = new QWidget(this);
-    client->setFixedSize(px(10485), px(6375));
+    client->setFixedSize(px(editor_layout::ClientArea.width), px(editor_layout::ClientArea.height));
     setCentralWidget(client);
-    editor_layout::Build(client);
+    const editor_layout::Containers containers = editor_layout::Build(client);
+    m_characterPage = new CharacterPage(containers.tbsOptions, containers.picOptions);
+    m_partyPages = new PartyPages(containers.party);
+    editor_layout::SetFocusOrder(containers, *m_characterPage, *m_partyPages);
     buildMenus();
-
-    // The pages find their controls by name, so they come after every control exists.
-    m_characterPage = new CharacterPage(this);
-    m_partyPages = new PartyPages(this);
+    QApplication::setFont(desktopFont);
 
     // Files dropped on any control come to the window, not into a text field as their path.
     setAcceptDrops(true);
@@ -227,7 +235,7 @@ void frmEditor::mnuFileSave_Click()
         return;  // no file was ever loaded: nothing to write to
 
     const SaveRequest request{m_characterPage->state().Slots, m_partyPages->texts(),
-                              m_partyPages->lockeClothesText(), m_partyPages->grants()};
+                              m_partyPages->lockeClothes(), m_partyPages->grants()};
     // The first save of a file in this run keeps the file as it stood beside it.
     const QString file = QFileInfo(m_fileName).canonicalFilePath();
     const SaveOptions options{.KeepBackup = !m_savedFiles.contains(file)};

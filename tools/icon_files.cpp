@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-#include "shell/pictures.h"
+#include "widgets/pictures.h"
 
 namespace tessaril::icon_files {
 

@@ -1,5 +1,5 @@
 // Writes the program's icon as PNG files, one per size, named tessaril-editor-SIZE.png: the
-// pixel drawing of shell/pictures.cpp at the small sizes, the vector drawing above.
+// pixel drawing of widgets/pictures.cpp at the small sizes, the vector drawing above.
 // Usage: make_icons <vector drawing> <folder> <size>...
 #include <QDir>
 #include <QImage>

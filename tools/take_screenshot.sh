@@ -37,7 +37,7 @@ for timer in 0x3E2A 0x3E2C 0x3E2E 0x3E30; do poke "$state" $((timer)) '\x00'; do
 
 "$editor" "$state" "$@" >"$work/editor.log" 2>&1 &
 editor_pid=$!
-window=$(wait_window 100 '^Tessaril Save State Editor v1.0$') ||
+window=$(wait_window 100 '^Tessaril Save State Editor v[0-9.]*$') ||
     fail "the window did not appear (editor log: $(cat "$work/editor.log"))"
 sleep 1  # the state loads once the window stands
 ! xdotool search --onlyvisible --name '^Load$' >/dev/null 2>&1 || fail "the generated state did not load"

@@ -13,13 +13,15 @@
 #include "document/numeric.h"
 #include "widgets/click_combo.h"
 #include "widgets/field_text.h"
-#include "widgets/find_control.h"
 #include "widgets/limited_line_edit.h"
 #include "widgets/tab_strip.h"
 
 namespace tessaril {
 
 namespace {
+
+// The second status byte with every bit set, Float among them: what a ticked "Float" stores.
+constexpr std::uint8_t EveryStatusB = 0xFF;
 
 // What the name box shows of six name bytes: the decoded text up to its first code 0,
 // which is what the game's blank 0xFF decodes to.
@@ -34,94 +36,52 @@ QString nameText(const std::array<std::uint8_t, layout::record::NameLength>& nam
 
 }  // namespace
 
-struct CharacterPage::Controls {
-    TabStrip* tbsOptions;
-    LimitedLineEdit* txtName;
-    LimitedLineEdit* txtLevel;
-    ClickCombo* cboFace;
-    LimitedLineEdit* txtHPL;
-    LimitedLineEdit* txtHPR;
-    LimitedLineEdit* txtMPL;
-    LimitedLineEdit* txtMPR;
-    LimitedLineEdit* txtExp;
-    std::array<ClickCombo*, layout::record::CommandCount> cboSkill;
-    QCheckBox* chkFloat;
-    QCheckBox* Check1;
-    LimitedLineEdit* txtVigor;
-    LimitedLineEdit* txtSpeed;
-    LimitedLineEdit* txtStamina;
-    LimitedLineEdit* txtMPower;
-    ClickCombo* cboLHand;
-    ClickCombo* cboRHand;
-    ClickCombo* cboHelmet;
-    ClickCombo* cboArmor;
-    ClickCombo* cboRelic_1;
-    ClickCombo* cboRelic_2;
-};
-
-CharacterPage::CharacterPage(QWidget* window) : QObject(window), m_controls(std::make_unique<Controls>())
+CharacterPage::CharacterPage(TabStrip* tbsOptions, QWidget* page)
+    : QObject(page),
+      m_tbsOptions(tbsOptions),
+      m_c(BuildCharacterRows(page))
 {
-    Controls& c = *m_controls;
-    c.tbsOptions = NeedControl<TabStrip>(window, QStringLiteral("tbsOptions"));
-    c.txtName = NeedControl<LimitedLineEdit>(window, QStringLiteral("txtName"));
-    c.txtLevel = NeedControl<LimitedLineEdit>(window, QStringLiteral("txtLevel"));
-    c.cboFace = NeedControl<ClickCombo>(window, QStringLiteral("cboFace"));
-    c.txtHPL = NeedControl<LimitedLineEdit>(window, QStringLiteral("txtHPL"));
-    c.txtHPR = NeedControl<LimitedLineEdit>(window, QStringLiteral("txtHPR"));
-    c.txtMPL = NeedControl<LimitedLineEdit>(window, QStringLiteral("txtMPL"));
-    c.txtMPR = NeedControl<LimitedLineEdit>(window, QStringLiteral("txtMPR"));
-    c.txtExp = NeedControl<LimitedLineEdit>(window, QStringLiteral("txtExp"));
-    c.cboSkill = NeedControlArray<ClickCombo, layout::record::CommandCount>(window, "cboSkill");
-    c.chkFloat = NeedControl<QCheckBox>(window, QStringLiteral("chkFloat"));
-    c.Check1 = NeedControl<QCheckBox>(window, QStringLiteral("Check1"));
-    c.txtVigor = NeedControl<LimitedLineEdit>(window, QStringLiteral("txtVigor"));
-    c.txtSpeed = NeedControl<LimitedLineEdit>(window, QStringLiteral("txtSpeed"));
-    c.txtStamina = NeedControl<LimitedLineEdit>(window, QStringLiteral("txtStamina"));
-    c.txtMPower = NeedControl<LimitedLineEdit>(window, QStringLiteral("txtMPower"));
-    c.cboLHand = NeedControl<ClickCombo>(window, QStringLiteral("cboLHand"));
-    c.cboRHand = NeedControl<ClickCombo>(window, QStringLiteral("cboRHand"));
-    c.cboHelmet = NeedControl<ClickCombo>(window, QStringLiteral("cboHelmet"));
-    c.cboArmor = NeedControl<ClickCombo>(window, QStringLiteral("cboArmor"));
-    c.cboRelic_1 = NeedControl<ClickCombo>(window, QStringLiteral("cboRelic_1"));
-    c.cboRelic_2 = NeedControl<ClickCombo>(window, QStringLiteral("cboRelic_2"));
-
-    connect(c.tbsOptions, &TabStrip::click, this, &CharacterPage::tbsOptions_Click);
-    connect(c.tbsOptions, &TabStrip::keyDown, this, &CharacterPage::tbsOptions_KeyDown);
+    connect(m_tbsOptions, &TabStrip::click, this, &CharacterPage::tbsOptions_Click);
+    connect(m_tbsOptions, &TabStrip::keyDown, this, &CharacterPage::tbsOptions_KeyDown);
 
     const auto change = [this](LimitedLineEdit* box, void (CharacterPage::*handler)()) {
         connect(box, &QLineEdit::textChanged, this, handler);
     };
-    change(c.txtName, &CharacterPage::txtName_Change);
-    change(c.txtLevel, &CharacterPage::txtLevel_Change);
-    change(c.txtHPL, &CharacterPage::txtHPL_Change);
-    change(c.txtHPR, &CharacterPage::txtHPR_Change);
-    change(c.txtMPL, &CharacterPage::txtMPL_Change);
-    change(c.txtMPR, &CharacterPage::txtMPR_Change);
-    change(c.txtExp, &CharacterPage::txtExp_Change);
-    change(c.txtVigor, &CharacterPage::txtVigor_Change);
-    change(c.txtSpeed, &CharacterPage::txtSpeed_Change);
-    change(c.txtStamina, &CharacterPage::txtStamina_Change);
-    change(c.txtMPower, &CharacterPage::txtMPower_Change);
+    change(m_c.txtName, &CharacterPage::txtName_Change);
+    change(m_c.txtLevel, &CharacterPage::txtLevel_Change);
+    change(m_c.txtHPL, &CharacterPage::txtHPL_Change);
+    change(m_c.txtHPR, &CharacterPage::txtHPR_Change);
+    change(m_c.txtMPL, &CharacterPage::txtMPL_Change);
+    change(m_c.txtMPR, &CharacterPage::txtMPR_Change);
+    change(m_c.txtExp, &CharacterPage::txtExp_Change);
+    change(m_c.txtVigor, &CharacterPage::txtVigor_Change);
+    change(m_c.txtSpeed, &CharacterPage::txtSpeed_Change);
+    change(m_c.txtStamina, &CharacterPage::txtStamina_Change);
+    change(m_c.txtMPower, &CharacterPage::txtMPower_Change);
 
     const auto click = [this](ClickCombo* box, void (CharacterPage::*handler)()) {
         connect(box, &ClickCombo::click, this, handler);
     };
-    click(c.cboFace, &CharacterPage::cboFace_Click);
-    for (std::size_t i = 0; i < c.cboSkill.size(); ++i)
-        connect(c.cboSkill[i], &ClickCombo::click, this, [this, i] { cboSkill_Click(static_cast<int>(i)); });
-    click(c.cboLHand, &CharacterPage::cboLHand_Click);
-    click(c.cboRHand, &CharacterPage::cboRHand_Click);
-    click(c.cboHelmet, &CharacterPage::cboHelmet_Click);
-    click(c.cboArmor, &CharacterPage::cboArmor_Click);
-    click(c.cboRelic_1, &CharacterPage::cboRelic_1_Click);
-    click(c.cboRelic_2, &CharacterPage::cboRelic_2_Click);
+    click(m_c.cboFace, &CharacterPage::cboFace_Click);
+    for (std::size_t i = 0; i < m_c.cboSkill.size(); ++i)
+        connect(m_c.cboSkill[i], &ClickCombo::click, this,
+                [this, i] { cboSkill_Click(static_cast<int>(i)); });
+    click(m_c.cboLHand, &CharacterPage::cboLHand_Click);
+    click(m_c.cboRHand, &CharacterPage::cboRHand_Click);
+    click(m_c.cboHelmet, &CharacterPage::cboHelmet_Click);
+    click(m_c.cboArmor, &CharacterPage::cboArmor_Click);
+    click(m_c.cboRelic_1, &CharacterPage::cboRelic_1_Click);
+    click(m_c.cboRelic_2, &CharacterPage::cboRelic_2_Click);
 
     // toggled: the state changed, by the user or by the program.
-    connect(c.Check1, &QCheckBox::toggled, this, &CharacterPage::Check1_Click);
-    connect(c.chkFloat, &QCheckBox::toggled, this, &CharacterPage::chkFloat_Click);
+    connect(m_c.Check1, &QCheckBox::toggled, this, &CharacterPage::Check1_Click);
+    connect(m_c.chkFloat, &QCheckBox::toggled, this, &CharacterPage::chkFloat_Click);
 }
 
-CharacterPage::~CharacterPage() = default;  // Controls is complete here
+std::vector<QWidget*> CharacterPage::focusOrder() const
+{
+    return m_c.focusOrder();
+}
 
 void CharacterPage::showLoaded(const CharacterSlots& records)
 {
@@ -148,13 +108,13 @@ void CharacterPage::tbsOptions_Click()
         return;
     if (!m_state.JustLoaded)
         m_state.slot(m_state.SelectedCharacter) = m_state.Working;
-    m_state.SelectedCharacter = static_cast<std::uint8_t>(m_controls->tbsOptions->selectedIndex());
+    m_state.SelectedCharacter = static_cast<std::uint8_t>(m_tbsOptions->selectedIndex());
 
     // Filling the controls runs their handlers, which write into Working; the record is
     // copied first so that what they write cannot leak into what is shown next, and the
     // copy then replaces Working whole.
     const CharacterRecord shown = m_state.slot(m_state.SelectedCharacter);
-    Controls& c = *m_controls;
+    const CharacterControls& c = m_c;
     c.txtName->setText(nameText(shown.Name));
     c.txtLevel->setText(FromUtf8(ByteToText(shown.Level)));
     c.cboFace->showId(shown.Face);
@@ -165,7 +125,7 @@ void CharacterPage::tbsOptions_Click()
     c.txtExp->setText(FromUtf8(Value24ToText(JoinValue24(WordToUnsigned(shown.ExpLow), shown.ExpHigh))));
     for (std::size_t i = 0; i < c.cboSkill.size(); ++i)
         c.cboSkill[i]->showId(shown.Commands[i]);
-    c.chkFloat->setChecked(shown.StatusB == 255);
+    c.chkFloat->setChecked(shown.StatusB == EveryStatusB);
     c.txtVigor->setText(FromUtf8(ByteToText(shown.Vigor)));
     c.txtSpeed->setText(FromUtf8(ByteToText(shown.Speed)));
     c.txtStamina->setText(FromUtf8(ByteToText(shown.Stamina)));
@@ -183,55 +143,55 @@ void CharacterPage::tbsOptions_Click()
 
 void CharacterPage::tbsOptions_KeyDown(int keyCode, int shift)
 {
-    m_controls->tbsOptions->selectNextOnCtrlTab(keyCode, shift);
+    m_tbsOptions->selectNextOnCtrlTab(keyCode, shift);
 }
 
 void CharacterPage::txtName_Change()
 {
-    const std::vector<std::uint8_t> encoded = EncodeGameText(ToCodePage(m_controls->txtName->text()));
+    const std::vector<std::uint8_t> encoded = EncodeGameText(ToCodePage(m_c.txtName->text()));
     for (std::size_t i = 0; i < m_state.Working.Name.size(); ++i)
         m_state.Working.Name[i] = encoded[i];
 }
 
 void CharacterPage::txtLevel_Change()
 {
-    m_state.Working.Level = TextToByteClamped(Utf8(m_controls->txtLevel->text()));
+    m_state.Working.Level = TextToByteClamped(Utf8(m_c.txtLevel->text()));
 }
 
 void CharacterPage::txtHPL_Change()
 {
-    m_state.Working.HPL = TextToWordClamped(Utf8(m_controls->txtHPL->text()));
+    m_state.Working.HPL = TextToWordClamped(Utf8(m_c.txtHPL->text()));
 }
 
 void CharacterPage::txtHPR_Change()
 {
-    m_state.Working.HPR = TextToWordClamped(Utf8(m_controls->txtHPR->text()));
+    m_state.Working.HPR = TextToWordClamped(Utf8(m_c.txtHPR->text()));
 }
 
 void CharacterPage::txtMPL_Change()
 {
-    m_state.Working.MPL = TextToWordClamped(Utf8(m_controls->txtMPL->text()));
+    m_state.Working.MPL = TextToWordClamped(Utf8(m_c.txtMPL->text()));
 }
 
 void CharacterPage::txtMPR_Change()
 {
-    m_state.Working.MPR = TextToWordClamped(Utf8(m_controls->txtMPR->text()));
+    m_state.Working.MPR = TextToWordClamped(Utf8(m_c.txtMPR->text()));
 }
 
 void CharacterPage::txtExp_Change()
 {
-    const Value24Parts experience = SplitValue24(TextToValue24Clamped(Utf8(m_controls->txtExp->text())));
+    const Value24Parts experience = SplitValue24(TextToValue24Clamped(Utf8(m_c.txtExp->text())));
     m_state.Working.ExpLow = experience.word;
     m_state.Working.ExpHigh = experience.high;
 }
 
 namespace {
 
-// The four statistics correct their own text into 0..255 first; the correction raises the
-// same handler again, which stores the byte, and the outer run stores the same byte.
+// The four statistics correct their own text into the byte's range first; the correction raises
+// the same handler again, which stores the byte, and the outer run stores the same byte.
 std::uint8_t clampedStatistic(LimitedLineEdit& box)
 {
-    ClampTextBox(box, 255);
+    ClampTextBox(box, ByteRange.high);
     return TextToByteClamped(Utf8(box.text()));
 }
 
@@ -239,76 +199,76 @@ std::uint8_t clampedStatistic(LimitedLineEdit& box)
 
 void CharacterPage::txtVigor_Change()
 {
-    m_state.Working.Vigor = clampedStatistic(*m_controls->txtVigor);
+    m_state.Working.Vigor = clampedStatistic(*m_c.txtVigor);
 }
 
 void CharacterPage::txtSpeed_Change()
 {
-    m_state.Working.Speed = clampedStatistic(*m_controls->txtSpeed);
+    m_state.Working.Speed = clampedStatistic(*m_c.txtSpeed);
 }
 
 void CharacterPage::txtStamina_Change()
 {
-    m_state.Working.Stamina = clampedStatistic(*m_controls->txtStamina);
+    m_state.Working.Stamina = clampedStatistic(*m_c.txtStamina);
 }
 
 void CharacterPage::txtMPower_Change()
 {
-    m_state.Working.MPower = clampedStatistic(*m_controls->txtMPower);
+    m_state.Working.MPower = clampedStatistic(*m_c.txtMPower);
 }
 
 void CharacterPage::cboFace_Click()
 {
-    m_state.Working.Face = m_controls->cboFace->id();
+    m_state.Working.Face = m_c.cboFace->id();
 }
 
 void CharacterPage::cboSkill_Click(int /*index*/)
 {
     // A pick in any command box rewrites all four commands from what the boxes show.
-    for (std::size_t i = 0; i < m_controls->cboSkill.size(); ++i)
-        m_state.Working.Commands[i] = m_controls->cboSkill[i]->id();
+    for (std::size_t i = 0; i < m_c.cboSkill.size(); ++i)
+        m_state.Working.Commands[i] = m_c.cboSkill[i]->id();
 }
 
 void CharacterPage::cboLHand_Click()
 {
-    m_state.Working.LHand = m_controls->cboLHand->id();
+    m_state.Working.LHand = m_c.cboLHand->id();
 }
 
 void CharacterPage::cboRHand_Click()
 {
-    m_state.Working.RHand = m_controls->cboRHand->id();
+    m_state.Working.RHand = m_c.cboRHand->id();
 }
 
 void CharacterPage::cboHelmet_Click()
 {
-    m_state.Working.Helmet = m_controls->cboHelmet->id();
+    m_state.Working.Helmet = m_c.cboHelmet->id();
 }
 
 void CharacterPage::cboArmor_Click()
 {
-    m_state.Working.Armor = m_controls->cboArmor->id();
+    m_state.Working.Armor = m_c.cboArmor->id();
 }
 
 void CharacterPage::cboRelic_1_Click()
 {
-    m_state.Working.Relic1 = m_controls->cboRelic_1->id();
+    m_state.Working.Relic1 = m_c.cboRelic_1->id();
 }
 
 void CharacterPage::cboRelic_2_Click()
 {
-    m_state.Working.Relic2 = m_controls->cboRelic_2->id();
+    m_state.Working.Relic2 = m_c.cboRelic_2->id();
 }
 
 void CharacterPage::Check1_Click()
 {
     // Only ticking acts; unticking gives back nothing.
-    if (m_controls->Check1->isChecked())
+    if (m_c.Check1->isChecked())
         m_state.Working.StatusA = 0;
 }
 
 void CharacterPage::chkFloat_Click()
 {
-    m_state.Working.StatusB = m_controls->chkFloat->isChecked() ? 255 : 0;
+    m_state.Working.StatusB = m_c.chkFloat->isChecked() ? EveryStatusB : 0;
 }
 
 }  // namespace tessaril

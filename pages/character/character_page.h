@@ -1,23 +1,28 @@
 #pragma once
 // The character page: selection of the 16 characters and the handlers of its controls.
-// It finds its controls in the window by their object names.
 
 #include <QObject>
-#include <memory>
+#include <vector>
 
+#include "pages/character/character_rows.h"
 #include "pages/character/editor_state.h"
 
 class QWidget;
 
 namespace tessaril {
 
+class TabStrip;
+
 class CharacterPage : public QObject {
     Q_OBJECT
 public:
-    explicit CharacterPage(QWidget* window);
-    ~CharacterPage() override;
+    // Builds the page's controls onto `page`; the tab of `tbsOptions` picks the character shown.
+    CharacterPage(TabStrip* tbsOptions, QWidget* page);
     CharacterPage(const CharacterPage&) = delete;
     CharacterPage& operator=(const CharacterPage&) = delete;
+
+    // The page's controls in the order the Tab key visits them.
+    std::vector<QWidget*> focusOrder() const;
 
     const EditorState& state() const { return m_state; }
     EditorState& state() { return m_state; }
@@ -55,8 +60,8 @@ public:
     void chkFloat_Click();
 
 private:
-    struct Controls;
-    std::unique_ptr<Controls> m_controls;
+    TabStrip* m_tbsOptions;
+    CharacterControls m_c;
     EditorState m_state;
 };
 

@@ -9,9 +9,9 @@
 #include <span>
 
 #include "document/layout.h"
+#include "document/numeric.h"
 #include "widgets/click_combo.h"
 #include "widgets/field_text.h"
-#include "widgets/find_control.h"
 #include "widgets/limited_line_edit.h"
 #include "widgets/tab_strip.h"
 #include "widgets/twips.h"
@@ -20,21 +20,21 @@ namespace tessaril {
 
 namespace {
 
-// The shown page of a strip stands at the pages' laid-out Left; the others far off the window.
-constexpr int ShownLeft = px(6360);
+// A page put away stands far off the window.
 constexpr int HiddenLeft = px(-20000);
-// The Items page measures in pixels: the pointer's laid-out Left, and its Top when hidden.
-constexpr int PointerLeft = 8;
+// The Items page measures in pixels: the pointer's Left on every row, and its Top when hidden.
+constexpr int PointerLeft = px(PointerPlace.left);
 constexpr int PointerHiddenTop = -300;
-constexpr int ClearOutRow = 6;
+// The limits of the clamped fields.
+constexpr int LastMinute = 59;  // minutes and seconds alike
 
-void showPage(const TabStrip& strip, std::span<QWidget* const> pages)
+void showPage(const TabStrip& strip, std::span<QWidget* const> pages, int shownLeft)
 {
     const int selected = strip.selectedIndex();
     for (std::size_t i = 0; i < pages.size(); ++i) {
         QWidget* page = pages[i];
         const bool chosen = selected == static_cast<int>(i) + 1;
-        page->move(chosen ? ShownLeft : HiddenLeft, page->y());
+        page->move(chosen ? shownLeft : HiddenLeft, page->y());
         page->setEnabled(chosen);
     }
 }
@@ -51,116 +51,64 @@ std::string textOf(const LimitedLineEdit* field)
 
 }  // namespace
 
-struct PartyPages::Controls {
-    explicit Controls(QWidget* w)
-        : tbsOptions1(NeedControl<TabStrip>(w, "tbsOptions1")),
-          tbsOptions2(NeedControl<TabStrip>(w, "tbsOptions2")),
-          picOptions1(NeedControlArray<QWidget, 4>(w, "picOptions1")),
-          picOptions2(NeedControlArray<QWidget, 3>(w, "picOptions2")),
-          optItems(NeedControlArray<QRadioButton, 7>(w, "optItems")),
-          lblItems(NeedControlArray<QLabel, 6>(w, "lblItems")),
-          lblClearout(NeedControl<QLabel>(w, "lblClearout")),
-          imgPoint(NeedControl<QLabel>(w, "imgPoint")),
-          txtMoney(NeedControl<LimitedLineEdit>(w, "txtMoney")),
-          txtSteps(NeedControl<LimitedLineEdit>(w, "txtSteps")),
-          txtHours(NeedControl<LimitedLineEdit>(w, "txtHours")),
-          txtMinutes(NeedControl<LimitedLineEdit>(w, "txtMinutes")),
-          txtSeconds(NeedControl<LimitedLineEdit>(w, "txtSeconds")),
-          txtBHP(NeedControlArray<LimitedLineEdit, layout::BattleHP.count>(w, "txtBHP")),
-          txtBMP(NeedControlArray<LimitedLineEdit, layout::BattleMP.count>(w, "txtBMP")),
-          txtBTime(NeedControlArray<LimitedLineEdit, layout::BattleTimer.count>(w, "txtBTime")),
-          txtEHP(NeedControlArray<LimitedLineEdit, layout::EnemyHP.count>(w, "txtEHP")),
-          txtMorph(NeedControl<LimitedLineEdit>(w, "txtMorph")),
-          txtCoarl(NeedControl<LimitedLineEdit>(w, "txtCoarl")),
-          cboLocke(NeedControl<ClickCombo>(w, "cboLocke")),
-          optAirship(NeedControlArray<QRadioButton, 3>(w, "optAirship")),
-          chkBlitz(NeedControl<QCheckBox>(w, "chkBlitz")),
-          chkDances(NeedControl<QCheckBox>(w, "chkDances")),
-          chkEspers(NeedControl<QCheckBox>(w, "chkEspers")),
-          chkRages(NeedControl<QCheckBox>(w, "chkRages")),
-          chkLores(NeedControl<QCheckBox>(w, "chkLores")),
-          chkSwdTechs(NeedControl<QCheckBox>(w, "chkSwdTechs")),
-          chkSpells(NeedControlArray<QCheckBox, layout::SpellTable.count>(w, "chkSpells")),
-          chkSItems(NeedControl<QCheckBox>(w, "chkSItems"))
-    {
-    }
-
-    TabStrip* tbsOptions1;
-    TabStrip* tbsOptions2;
-    std::array<QWidget*, 4> picOptions1;
-    std::array<QWidget*, 3> picOptions2;
-
-    std::array<QRadioButton*, 7> optItems;
-    std::array<QLabel*, 6> lblItems;
-    QLabel* lblClearout;
-    QLabel* imgPoint;
-
-    LimitedLineEdit* txtMoney;
-    LimitedLineEdit* txtSteps;
-    LimitedLineEdit* txtHours;
-    LimitedLineEdit* txtMinutes;
-    LimitedLineEdit* txtSeconds;
-    std::array<LimitedLineEdit*, layout::BattleHP.count> txtBHP;
-    std::array<LimitedLineEdit*, layout::BattleMP.count> txtBMP;
-    std::array<LimitedLineEdit*, layout::BattleTimer.count> txtBTime;
-    std::array<LimitedLineEdit*, layout::EnemyHP.count> txtEHP;
-    LimitedLineEdit* txtMorph;
-    LimitedLineEdit* txtCoarl;
-    ClickCombo* cboLocke;
-
-    std::array<QRadioButton*, 3> optAirship;
-    QCheckBox* chkBlitz;
-    QCheckBox* chkDances;
-    QCheckBox* chkEspers;
-    QCheckBox* chkRages;
-    QCheckBox* chkLores;
-    QCheckBox* chkSwdTechs;
-    std::array<QCheckBox*, layout::SpellTable.count> chkSpells;
-    QCheckBox* chkSItems;
-
-    // Row 6 has no place for the pointer: it goes above the page, keeping its Left.
-    void chooseClearOut() const
-    {
-        optItems[ClearOutRow]->setChecked(true);
-        imgPoint->move(imgPoint->x(), PointerHiddenTop);
-    }
-};
-
-PartyPages::PartyPages(QWidget* window) : QObject(window), m_controls(std::make_unique<Controls>(window))
+PartyPages::PartyPages(const PartyContainers& containers)
+    : QObject(containers.tbsOptions1),
+      m_containers(containers),
+      m_shownLeft1(containers.picOptions1[0]->x()),
+      m_shownLeft2(containers.picOptions2[0]->x()),
+      m_airship(BuildAirshipRows(containers.picOptions1[0])),
+      m_misc(BuildMiscRows(containers.picOptions1[1])),
+      m_items(BuildItemsRows(containers.picOptions1[2])),
+      m_spells(BuildSpellsRows(containers.picOptions1[3])),
+      m_battleCharacters(BuildBattleCharactersRows(containers.picOptions2[0])),
+      m_battleEnemies(BuildBattleEnemiesRows(containers.picOptions2[1])),
+      m_other(BuildOtherRows(containers.picOptions2[2]))
 {
-    Controls& c = *m_controls;
+    connect(m_containers.tbsOptions1, &TabStrip::click, this, &PartyPages::tbsOptions1_Click);
+    connect(m_containers.tbsOptions1, &TabStrip::keyDown, this, &PartyPages::tbsOptions1_KeyDown);
+    connect(m_containers.tbsOptions2, &TabStrip::click, this, &PartyPages::tbsOptions2_Click);
+    connect(m_containers.tbsOptions2, &TabStrip::keyDown, this, &PartyPages::tbsOptions2_KeyDown);
 
-    connect(c.tbsOptions1, &TabStrip::click, this, &PartyPages::tbsOptions1_Click);
-    connect(c.tbsOptions1, &TabStrip::keyDown, this, &PartyPages::tbsOptions1_KeyDown);
-    connect(c.tbsOptions2, &TabStrip::click, this, &PartyPages::tbsOptions2_Click);
-    connect(c.tbsOptions2, &TabStrip::keyDown, this, &PartyPages::tbsOptions2_KeyDown);
-
-    for (int i = 0; i < static_cast<int>(c.optItems.size()); ++i) {
-        connect(c.optItems[i], &QRadioButton::toggled, this, [this, i](bool on) {
+    const ItemsControls& items = m_items;
+    for (int i = 0; i < static_cast<int>(items.optItems.size()); ++i) {
+        connect(items.optItems[i], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on)
                 optItems_Click(i);
         });
-        c.optItems[i]->installEventFilter(this);
+        items.optItems[i]->installEventFilter(this);
     }
-    for (QLabel* label : c.lblItems) {
+    for (QLabel* label : items.lblItems) {
         label->setMouseTracking(true);
         label->installEventFilter(this);
     }
-    c.lblClearout->setMouseTracking(true);
-    c.lblClearout->installEventFilter(this);
+    items.lblClearout->setMouseTracking(true);
+    items.lblClearout->installEventFilter(this);
 
-    connect(c.txtMinutes, &QLineEdit::textChanged, this, &PartyPages::txtMinutes_Change);
-    connect(c.txtSeconds, &QLineEdit::textChanged, this, &PartyPages::txtSeconds_Change);
-    for (int i = 0; i < static_cast<int>(c.txtBTime.size()); ++i)
-        connect(c.txtBTime[i], &QLineEdit::textChanged, this, [this, i] { txtBTime_Change(i); });
-    connect(c.txtCoarl, &QLineEdit::textChanged, this, &PartyPages::txtCoarl_Change);
+    connect(m_misc.txtMinutes, &QLineEdit::textChanged, this, &PartyPages::txtMinutes_Change);
+    connect(m_misc.txtSeconds, &QLineEdit::textChanged, this, &PartyPages::txtSeconds_Change);
+    const auto& timers = m_battleCharacters.txtBTime;
+    for (int i = 0; i < static_cast<int>(timers.size()); ++i)
+        connect(timers[i], &QLineEdit::textChanged, this, [this, i] { txtBTime_Change(i); });
+    connect(m_other.txtCoarl, &QLineEdit::textChanged, this, &PartyPages::txtCoarl_Change);
 }
 
-PartyPages::~PartyPages() = default;  // Controls is complete here
+std::vector<QWidget*> PartyPages::focusOrder(Page page) const
+{
+    switch (page) {
+    case Page::Airship: return m_airship.focusOrder();
+    case Page::Misc: return m_misc.focusOrder();
+    case Page::Items: return m_items.focusOrder();
+    case Page::Spells: return m_spells.focusOrder();
+    case Page::BattleCharacters: return m_battleCharacters.focusOrder();
+    case Page::BattleEnemies: return m_battleEnemies.focusOrder();
+    case Page::Other: return m_other.focusOrder();
+    }
+    return {};
+}
 
 bool PartyPages::eventFilter(QObject* watched, QEvent* event)
 {
-    const Controls& c = *m_controls;
+    const ItemsControls& c = m_items;
     // Filters see the events of disabled controls too; a row on a page put away takes none.
     const auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || !widget->isEnabled())
@@ -188,78 +136,76 @@ bool PartyPages::eventFilter(QObject* watched, QEvent* event)
 
 void PartyPages::showLoaded(const LoadedState& state)
 {
-    const Controls& c = *m_controls;
     const PartyTexts& p = state.Party;
-    c.txtMoney->setText(FromUtf8(p.Money));
-    c.txtSteps->setText(FromUtf8(p.Steps));
-    c.txtHours->setText(FromUtf8(p.Hours));
-    c.txtMinutes->setText(FromUtf8(p.Minutes));
-    c.txtSeconds->setText(FromUtf8(p.Seconds));
-    for (std::size_t i = 0; i < c.txtBHP.size(); ++i)
-        c.txtBHP[i]->setText(FromUtf8(p.BattleHP[i]));
-    for (std::size_t i = 0; i < c.txtBMP.size(); ++i)
-        c.txtBMP[i]->setText(FromUtf8(p.BattleMP[i]));
-    for (std::size_t i = 0; i < c.txtBTime.size(); ++i)
-        c.txtBTime[i]->setText(FromUtf8(p.BattleTimer[i]));
-    for (std::size_t i = 0; i < c.txtEHP.size(); ++i)
-        c.txtEHP[i]->setText(FromUtf8(p.EnemyHP[i]));
-    if (state.LockeClothesEntry)
-        c.cboLocke->setListIndex(*state.LockeClothesEntry);
-    c.txtMorph->setText(FromUtf8(p.Morph));
-    c.txtCoarl->setText(FromUtf8(p.Coarl));
+    m_misc.txtMoney->setText(FromUtf8(p.Money));
+    m_misc.txtSteps->setText(FromUtf8(p.Steps));
+    m_misc.txtHours->setText(FromUtf8(p.Hours));
+    m_misc.txtMinutes->setText(FromUtf8(p.Minutes));
+    m_misc.txtSeconds->setText(FromUtf8(p.Seconds));
+    const BattleCharactersControls& battle = m_battleCharacters;
+    for (std::size_t i = 0; i < battle.txtBHP.size(); ++i)
+        battle.txtBHP[i]->setText(FromUtf8(p.BattleHP[i]));
+    for (std::size_t i = 0; i < battle.txtBMP.size(); ++i)
+        battle.txtBMP[i]->setText(FromUtf8(p.BattleMP[i]));
+    for (std::size_t i = 0; i < battle.txtBTime.size(); ++i)
+        battle.txtBTime[i]->setText(FromUtf8(p.BattleTimer[i]));
+    for (std::size_t i = 0; i < m_battleEnemies.txtEHP.size(); ++i)
+        m_battleEnemies.txtEHP[i]->setText(FromUtf8(p.EnemyHP[i]));
+    if (state.LockeClothes)
+        m_other.cboLocke->showId(*state.LockeClothes);
+    m_other.txtMorph->setText(FromUtf8(p.Morph));
+    m_other.txtCoarl->setText(FromUtf8(p.Coarl));
 }
 
 PartyTexts PartyPages::texts() const
 {
-    const Controls& c = *m_controls;
     PartyTexts p;
-    p.Money = textOf(c.txtMoney);
-    p.Steps = textOf(c.txtSteps);
-    p.Hours = textOf(c.txtHours);
-    p.Minutes = textOf(c.txtMinutes);
-    p.Seconds = textOf(c.txtSeconds);
-    for (std::size_t i = 0; i < c.txtBHP.size(); ++i)
-        p.BattleHP[i] = textOf(c.txtBHP[i]);
-    for (std::size_t i = 0; i < c.txtBMP.size(); ++i)
-        p.BattleMP[i] = textOf(c.txtBMP[i]);
-    for (std::size_t i = 0; i < c.txtBTime.size(); ++i)
-        p.BattleTimer[i] = textOf(c.txtBTime[i]);
-    for (std::size_t i = 0; i < c.txtEHP.size(); ++i)
-        p.EnemyHP[i] = textOf(c.txtEHP[i]);
-    p.Morph = textOf(c.txtMorph);
-    p.Coarl = textOf(c.txtCoarl);
+    p.Money = textOf(m_misc.txtMoney);
+    p.Steps = textOf(m_misc.txtSteps);
+    p.Hours = textOf(m_misc.txtHours);
+    p.Minutes = textOf(m_misc.txtMinutes);
+    p.Seconds = textOf(m_misc.txtSeconds);
+    const BattleCharactersControls& battle = m_battleCharacters;
+    for (std::size_t i = 0; i < battle.txtBHP.size(); ++i)
+        p.BattleHP[i] = textOf(battle.txtBHP[i]);
+    for (std::size_t i = 0; i < battle.txtBMP.size(); ++i)
+        p.BattleMP[i] = textOf(battle.txtBMP[i]);
+    for (std::size_t i = 0; i < battle.txtBTime.size(); ++i)
+        p.BattleTimer[i] = textOf(battle.txtBTime[i]);
+    for (std::size_t i = 0; i < m_battleEnemies.txtEHP.size(); ++i)
+        p.EnemyHP[i] = textOf(m_battleEnemies.txtEHP[i]);
+    p.Morph = textOf(m_other.txtMorph);
+    p.Coarl = textOf(m_other.txtCoarl);
     return p;
 }
 
-std::string PartyPages::lockeClothesText() const
+std::optional<std::uint8_t> PartyPages::lockeClothes() const
 {
-    return Utf8(m_controls->cboLocke->currentText());
+    if (m_other.cboLocke->currentIndex() < 0)
+        return std::nullopt;
+    return m_other.cboLocke->id();
 }
 
 GrantChoices PartyPages::grants() const
 {
-    const Controls& c = *m_controls;
     GrantChoices g;
-    if (c.optAirship[1]->isChecked())
+    if (m_airship.optAirship[1]->isChecked())
         g.Airship = AirshipChoice::Activate;
-    else if (c.optAirship[2]->isChecked())
+    else if (m_airship.optAirship[2]->isChecked())
         g.Airship = AirshipChoice::Deactivate;
-    g.Blitz = ticked(c.chkBlitz);
-    g.Dances = ticked(c.chkDances);
-    g.Espers = ticked(c.chkEspers);
-    g.Rages = ticked(c.chkRages);
-    g.Lores = ticked(c.chkLores);
-    g.SwdTechs = ticked(c.chkSwdTechs);
-    // Row 5 ("Don't change anything") is never asked: it is what remains.
-    for (const int row : {6, 0, 1, 2, 3, 4}) {
-        if (c.optItems[row]->isChecked()) {
-            g.Items = static_cast<ItemChoice>(row);
-            break;
-        }
-    }
-    for (std::size_t k = 0; k < c.chkSpells.size(); ++k)
-        g.Spells[k] = ticked(c.chkSpells[k]);
-    g.RareItems = ticked(c.chkSItems);
+    g.Blitz = ticked(m_misc.chkBlitz);
+    g.Dances = ticked(m_misc.chkDances);
+    g.Espers = ticked(m_misc.chkEspers);
+    g.Rages = ticked(m_misc.chkRages);
+    g.Lores = ticked(m_misc.chkLores);
+    g.SwdTechs = ticked(m_misc.chkSwdTechs);
+    // The group has one chosen row.
+    for (std::size_t row = 0; row < m_items.optItems.size(); ++row)
+        if (m_items.optItems[row]->isChecked())
+            g.Items = ItemRowChoices[row];
+    for (std::size_t k = 0; k < m_spells.chkSpells.size(); ++k)
+        g.Spells[k] = ticked(m_spells.chkSpells[k]);
+    g.RareItems = ticked(m_other.chkSItems);
     return g;
 }
 
@@ -267,81 +213,86 @@ GrantChoices PartyPages::grants() const
 
 void PartyPages::tbsOptions1_Click()
 {
-    showPage(*m_controls->tbsOptions1, m_controls->picOptions1);
+    showPage(*m_containers.tbsOptions1, m_containers.picOptions1, m_shownLeft1);
 }
 
 void PartyPages::tbsOptions1_KeyDown(int keyCode, int shift)
 {
-    m_controls->tbsOptions1->selectNextOnCtrlTab(keyCode, shift);
+    m_containers.tbsOptions1->selectNextOnCtrlTab(keyCode, shift);
 }
 
 void PartyPages::tbsOptions2_Click()
 {
-    showPage(*m_controls->tbsOptions2, m_controls->picOptions2);
+    showPage(*m_containers.tbsOptions2, m_containers.picOptions2, m_shownLeft2);
 }
 
 void PartyPages::tbsOptions2_KeyDown(int keyCode, int shift)
 {
-    m_controls->tbsOptions2->selectNextOnCtrlTab(keyCode, shift);
+    m_containers.tbsOptions2->selectNextOnCtrlTab(keyCode, shift);
 }
 
 // ---- Items page: the row under the mouse is chosen, the pointer marks it
+
+// The clear-out row has no place for the pointer: it goes above the page, keeping its Left.
+void PartyPages::chooseClearOut() const
+{
+    m_items.optItems[ClearOutRow]->setChecked(true);
+    m_items.imgPoint->move(m_items.imgPoint->x(), PointerHiddenTop);
+}
 
 void PartyPages::optItems_Click(int index)
 {
     if (index == ClearOutRow)
         return;
-    m_controls->imgPoint->move(PointerLeft, m_controls->optItems[index]->y());
+    m_items.imgPoint->move(PointerLeft, m_items.optItems[index]->y());
 }
 
 void PartyPages::optItems_MouseMove(int index)
 {
-    const Controls& c = *m_controls;
     if (index == ClearOutRow) {
-        c.chooseClearOut();
+        chooseClearOut();
         return;
     }
-    c.imgPoint->move(PointerLeft, c.optItems[index]->y());
-    c.optItems[index]->setChecked(true);
+    m_items.imgPoint->move(PointerLeft, m_items.optItems[index]->y());
+    m_items.optItems[index]->setChecked(true);
 }
 
 void PartyPages::lblItems_MouseMove(int index)
 {
-    const Controls& c = *m_controls;
-    c.imgPoint->move(PointerLeft, c.lblItems[index]->y());
-    c.optItems[index]->setChecked(true);
+    m_items.imgPoint->move(PointerLeft, m_items.lblItems[index]->y());
+    m_items.optItems[index]->setChecked(true);
 }
 
 void PartyPages::lblClearout_MouseMove()
 {
-    m_controls->chooseClearOut();
+    chooseClearOut();
 }
 
 void PartyPages::lblClearout_Click()
 {
-    m_controls->chooseClearOut();
+    chooseClearOut();
 }
 
 // ---- Clamped fields: typed or loaded, the number stays within the byte it goes to
 
 void PartyPages::txtMinutes_Change()
 {
-    ClampTextBox(*m_controls->txtMinutes, 59);
+    ClampTextBox(*m_misc.txtMinutes, LastMinute);
 }
 
 void PartyPages::txtSeconds_Change()
 {
-    ClampTextBox(*m_controls->txtSeconds, 59);
+    ClampTextBox(*m_misc.txtSeconds, LastMinute);
 }
 
 void PartyPages::txtBTime_Change(int index)
 {
-    ClampTextBox(*m_controls->txtBTime[index], 255);
+    ClampTextBox(*m_battleCharacters.txtBTime[index], ByteRange.high);
 }
 
 void PartyPages::txtCoarl_Change()
 {
-    ClampTextBox(*m_controls->txtCoarl, 255);
+    ClampTextBox(*m_other.txtCoarl, ByteRange.high);
 }
 
 }  // namespace tessaril

@@ -1,29 +1,48 @@
 #pragma once
 // The party-wide pages: page switching of the two right-hand strips, the Items page,
 // the clamped fields, and the values and grant choices the writer reads.
-// It finds its controls in the window by their object names.
 
 #include <QObject>
-#include <memory>
-#include <string>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "document/save_state.h"
+#include "pages/party/party_rows.h"
 
 class QEvent;
 class QWidget;
 
 namespace tessaril {
 
+class TabStrip;
+
+// The strips and the page containers the party pages are built into; tab k of a strip shows
+// its page k - 1.
+struct PartyContainers {
+    TabStrip* tbsOptions1;
+    std::array<QWidget*, 4> picOptions1;  // Airship, Misc., Items, Spells
+    TabStrip* tbsOptions2;
+    std::array<QWidget*, 3> picOptions2;  // Battle C, Battle E, Other
+};
+
 class PartyPages : public QObject {
     Q_OBJECT
 public:
-    explicit PartyPages(QWidget* window);
-    ~PartyPages() override;
+    enum class Page { Airship, Misc, Items, Spells, BattleCharacters, BattleEnemies, Other };
+
+    // Builds every page's controls into its container.
+    explicit PartyPages(const PartyContainers& containers);
+
+    // A page's controls in the order the Tab key visits them.
+    std::vector<QWidget*> focusOrder(Page page) const;
 
     // Puts the loaded texts into the fields (their change handlers run) and the clothes entry.
     void showLoaded(const LoadedState& state);
     PartyTexts texts() const;
-    std::string lockeClothesText() const;
+    // The id of the clothes entry shown; nothing when none is shown.
+    std::optional<std::uint8_t> lockeClothes() const;
     GrantChoices grants() const;
 
     void tbsOptions1_Click();
@@ -45,8 +64,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Controls;
-    std::unique_ptr<Controls> m_controls;
+    void chooseClearOut() const;
+
+    PartyContainers m_containers;
+    // Where the shown page of each strip stands: where the layout put the pages.
+    int m_shownLeft1;
+    int m_shownLeft2;
+    AirshipControls m_airship;
+    MiscControls m_misc;
+    ItemsControls m_items;
+    SpellsControls m_spells;
+    BattleCharactersControls m_battleCharacters;
+    BattleEnemiesControls m_battleEnemies;
+    OtherControls m_other;
 };
 
 }  // namespace tessaril

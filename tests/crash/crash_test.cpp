@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "crash/crash_edit.h"
+#include "fixture/crash_edit.h"
 #include "fixture/save_state_fixture.h"
 
 namespace {

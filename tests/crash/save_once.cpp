@@ -23,8 +23,8 @@
 #include <cstring>
 #include <string>
 
-#include "crash/crash_edit.h"
 #include "document/file_system.h"
+#include "fixture/crash_edit.h"
 #include "fixture/save_state_fixture.h"
 
 namespace {

@@ -19,10 +19,10 @@
 #include <functional>
 #include <string>
 
-#include "crash/crash_edit.h"
 #include "document/file_save.h"
 #include "fault_plans.h"
-#include "state_files.h"
+#include "fixture/crash_edit.h"
+#include "fixture/state_files.h"
 
 namespace tessaril {
 namespace {

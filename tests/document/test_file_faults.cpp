@@ -12,10 +12,10 @@
 #include <cstring>
 #include <string>
 
-#include "crash/crash_edit.h"
 #include "document/file_io.h"
 #include "fault_plans.h"
-#include "state_files.h"
+#include "fixture/crash_edit.h"
+#include "fixture/state_files.h"
 
 namespace tessaril {
 namespace {

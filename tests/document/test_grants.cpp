@@ -1,7 +1,7 @@
 // The one-shot grants: each writes exactly its own bytes, alone and all together.
 #include <gtest/gtest.h>
 
-#include "state_files.h"
+#include "fixture/state_files.h"
 
 namespace tessaril {
 namespace {

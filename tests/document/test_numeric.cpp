@@ -81,43 +81,6 @@ TEST(Display, ShowsPlainDecimals)
     EXPECT_EQ(Value24ToText(0), "0");
 }
 
-TEST(PadHex, PadsOnlyTheKnownWidths)
-{
-    const struct {
-        std::string digits;
-        int width;
-        // clang-format off
-        std::string padded;
-    } cases[] = {
-        {"F", 2, "0F"}, {"FF", 2, "FF"}, {"F", 4, "000F"}, {"12", 4, "0012"}, {"ABC", 4, "0ABC"},
-        {"12C", 6, "00012C"}, {"F", 6, "00000F"}, {"12345", 6, "012345"}, {"1234567", 6, "1234567"},
-        {"", 4, ""}, {"", 2, ""}, {"F", 3, "F"}, {"F", 8, "F"}, {"12345", 4, "12345"},
-    };
-    // clang-format on
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.digits + "/" + std::to_string(c.width));
-        EXPECT_EQ(PadHex(c.digits, c.width), c.padded);
-    }
-}
-
-TEST(HexToValue, ReadsTheLastEightDigits)
-{
-    const struct {
-        std::string text;
-        // clang-format off
-        std::int64_t value;
-    } cases[] = {
-        {"&HFFFFFFFF", 4294967295}, {"FFFFFFFFF", 4294967295}, {"&h10", 16}, {"12C", 300},
-        {"123456789", 591751049}, {"", 0}, {"xyz", 0}, {"-1", 0}, {"&H", 0}, {"0F", 15},
-        {"ffff", 65535}, {"G1", 0}, {"1 2", 0}, {"&H80000000", 2147483648},
-    };
-    // clang-format on
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(HexToValue(c.text), c.value);
-    }
-}
-
 TEST(WordToUnsigned, AddsTheTopBitBack)
 {
     const std::pair<std::int16_t, std::int32_t> cases[] = {

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "state_files.h"
+#include "fixture/state_files.h"
 
 namespace tessaril {
 namespace {
@@ -69,7 +69,7 @@ TEST_F(SaveStateFiles, LoadShowsEveryPartyValueAsText)
     expected.Morph = "7";
     expected.Coarl = "200";
     EXPECT_EQ(loaded.value().Party, expected);
-    EXPECT_EQ(loaded.value().LockeClothesEntry, 1);
+    EXPECT_EQ(loaded.value().LockeClothes, 0x28);
     EXPECT_EQ(loaded.value().Slots[2].Level, 45);
     EXPECT_EQ(loaded.value().Slots[15].Relic2, 0xE6);
     for (std::size_t slot = 0; slot < 16; ++slot) {
@@ -80,15 +80,16 @@ TEST_F(SaveStateFiles, LoadShowsEveryPartyValueAsText)
     }
 }
 
-TEST(ReadState, PicksTheClothesEntryOfTheByte)
+TEST(ReadState, KeepsTheClothesByteOnlyWhenTheListHasIt)
 {
-    const std::pair<std::uint8_t, std::optional<int>> cases[] = {
-        {0x20, 0}, {0x28, 1}, {0x30, 2}, {0x21, std::nullopt}, {0x00, std::nullopt}, {0xFF, std::nullopt}};
+    const std::pair<std::uint8_t, std::optional<std::uint8_t>> cases[] = {
+        {0x20, 0x20},         {0x28, 0x28},         {0x30, 0x30},
+        {0x21, std::nullopt}, {0x00, std::nullopt}, {0xFF, std::nullopt}};
     Bytes bytes = MakeSaveStateBytes(0x4B45);
     for (auto [byte, entry] : cases) {
         SCOPED_TRACE(byte);
         bytes[0x2AB3] = byte;
-        EXPECT_EQ(ReadState(bytes).LockeClothesEntry, entry);
+        EXPECT_EQ(ReadState(bytes).LockeClothes, entry);
     }
 }
 
@@ -171,9 +172,9 @@ TEST_F(SaveStateFiles, EachEditChangesExactlyItsOwnBytes)
         {"hours", [](SaveRequest& r) { r.Party.Hours = "12"; }, {{0x0E2E, 12}}},
         {"minutes, a half rounds down to even", [](SaveRequest& r) { r.Party.Minutes = "2.5"; }, {{0x0E2F, 2}}},
         {"seconds, a half rounds up to even", [](SaveRequest& r) { r.Party.Seconds = "3.5"; }, {{0x0E30, 4}}},
-        {"clothes 32", [](SaveRequest& r) { r.LockeClothesText = "32-Normal"; }, {{0x2AB3, 0x20}}},
-        {"clothes 40", [](SaveRequest& r) { r.LockeClothesText = "40-Soldier"; }, {{0x2AB3, 0x28}}},
-        {"clothes 48", [](SaveRequest& r) { r.LockeClothesText = "48-Merchant"; }, {{0x2AB3, 0x30}}},
+        {"clothes 32", [](SaveRequest& r) { r.LockeClothes = 32; }, {{0x2AB3, 0x20}}},
+        {"clothes 40", [](SaveRequest& r) { r.LockeClothes = 40; }, {{0x2AB3, 0x28}}},
+        {"clothes 48", [](SaveRequest& r) { r.LockeClothes = 48; }, {{0x2AB3, 0x30}}},
         {"morph power without a number", [](SaveRequest& r) { r.Party.Morph = "abc"; }, {{0x4B44, 0}}},
         {"coarl", [](SaveRequest& r) { r.Party.Coarl = "200"; }, {{0x2BE3, 200}}},
         {"battle HP 3 and its copy", [](SaveRequest& r) { r.Party.BattleHP[2] = "-1"; },
@@ -245,7 +246,6 @@ TEST_F(SaveStateFiles, RefusedTextLeavesTheFileAsItWas)
         {[](SaveRequest& r, const std::string& t) { r.Party.EnemyHP[5] = t; }, "40000", "HP #6: \"40000\" does not fit (-32768 to 32767)"},
         {[](SaveRequest& r, const std::string& t) { r.Party.Morph = t; }, "300", "Morph Power (Battle): \"300\" does not fit (0 to 255)"},
         {[](SaveRequest& r, const std::string& t) { r.Party.Coarl = t; }, "-1e999", "Coarl: \"-1e999\" does not fit (0 to 255)"},
-        {[](SaveRequest& r, const std::string& t) { r.LockeClothesText = t; }, "-5-Odd", "Locke Clothes: \"-5-Odd\" does not fit (0 to 255)"},
     };
     // clang-format on
     const std::string path = stateFile();

@@ -160,7 +160,7 @@ void FrmEditorTest::windowFrame()
     QVERIFY(bar > 0);
     QCOMPARE(m_w->frm.minimumSize(), QSize(699, 425 + bar));
     QCOMPARE(m_w->frm.maximumSize(), QSize(699, 425 + bar));
-    QCOMPARE(m_w->frm.font().family(), QStringLiteral("Arial"));
+    QCOMPARE(m_w->frm.font().family(), QStringLiteral("Liberation Sans"));
     QCOMPARE(m_w->frm.font().pixelSize(), 11);
 
     QVERIFY(m_w->showActive());
@@ -350,7 +350,7 @@ void FrmEditorTest::fonts()
     QCOMPARE(info.family(), family);
     QCOMPARE(info.pixelSize(), pixels);
     QCOMPARE(info.bold(), bold);
-    QCOMPARE(control("picOptions")->font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(control("picOptions")->font().family(), QStringLiteral("Liberation Sans"));
 }
 
 void FrmEditorTest::typingLimits_data()

@@ -9,8 +9,8 @@
 #include <cstdlib>
 
 #include "harness/editor_window.h"
-#include "shell/pictures.h"
 #include "tools/icon_files.h"
+#include "widgets/pictures.h"
 
 using namespace tessaril;
 

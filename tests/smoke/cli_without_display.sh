@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The command line answers --help, --version and mistakes with no display at all: no X server,
 # no Wayland, no Qt platform chosen.
-# Usage: cli_without_display.sh <path of tessaril-editor>
+# Usage: cli_without_display.sh <path of tessaril-editor> <version>
 set -uo pipefail
 
-editor=${1:?usage: cli_without_display.sh <editor binary>}
+editor=${1:?usage: cli_without_display.sh <editor binary> <version>}
+version=${2:?usage: cli_without_display.sh <editor binary> <version>}
 [ -x "$editor" ] || { echo "cli_without_display: no editor binary at $editor" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -44,7 +45,7 @@ expect "--help names the options and FILE" \
 for option in --version -v; do
     run "$option"
     expect "$option exits 0 with the program's name and version first" \
-        eval '[ "$status" = 0 ] && [[ $(head -n1 <<<"$out") =~ ^tessaril-editor\ [0-9]+\.[0-9]+$ ]] && [ -z "$err" ]'
+        eval '[ "$status" = 0 ] && [ "$(head -n1 <<<"$out")" = "tessaril-editor $version" ] && [ -z "$err" ]'
 done
 
 run --bogus

@@ -2,12 +2,13 @@
 # Starts the real editor under a headless X server with a save state named on its command line,
 # saves with a real Ctrl+S and checks the bytes; then starts it with a file that is no state and
 # answers the Load message it shows over the empty window.
-# Usage: smoke_file_argument.sh <path of tessaril-editor>
+# Usage: smoke_file_argument.sh <path of tessaril-editor> <version>
 set -euo pipefail
 
 fail() { echo "smoke_file_argument: FAIL: $*" >&2; exit 1; }
 
-editor=${1:?usage: smoke_file_argument.sh <editor binary>}
+editor=${1:?usage: smoke_file_argument.sh <editor binary> <version>}
+version=${2:?usage: smoke_file_argument.sh <editor binary> <version>}
 [ -x "$editor" ] || fail "no editor binary at $editor"
 editor=$(realpath "$editor")  # it is started from the state's folder below
 for tool in xvfb-run xdotool awk cmp od; do
@@ -15,7 +16,8 @@ for tool in xvfb-run xdotool awk cmp od; do
 done
 
 source "$(dirname "$0")/x_session.sh"
-in_x_server "$0" "$editor"
+caption=$(caption_pattern "$version")
+in_x_server "$0" "$editor" "$version"
 start_session
 
 # A relative path with a blank.
@@ -26,7 +28,7 @@ cp "$state" "$work/original"
 # --- A state named on the command line (a relative path with a blank), saved with Ctrl+S.
 (cd "$work" && exec "$editor" "slot 3.zs3") >"$work/editor.log" 2>&1 &
 editor_pid=$!
-main=$(wait_window 100 '^Tessaril Save State Editor v1.0$') || fail "the main window did not appear within 10 s"
+main=$(wait_window 100 "$caption") || fail "the main window did not appear within 10 s"
 sleep 0.3
 ! xdotool search --onlyvisible --name '^Load$' >/dev/null 2>&1 ||
     fail "the state on the command line did not load (editor log: $(cat "$work/editor.log"))"
@@ -42,7 +44,7 @@ stop_editor
 printf 'not a save state' >"$work/notes.zst"
 "$editor" "$work/notes.zst" >"$work/editor.log" 2>&1 &
 editor_pid=$!
-wait_window 100 '^Tessaril Save State Editor v1.0$' >/dev/null || fail "the main window did not appear for a bad file"
+wait_window 100 "$caption" >/dev/null || fail "the main window did not appear for a bad file"
 message=$(wait_window 50 '^Load$') || fail "no Load message for a file that is no state"
 xdotool windowfocus --sync "$message"
 xdotool key Return

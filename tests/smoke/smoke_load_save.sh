@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Drives the real editor under a headless X server with real key presses: File, Load through
 # the open dialog, File, Save, then checks the bytes of the saved state.
-# Usage: smoke_load_save.sh <path of tessaril-editor>
+# Usage: smoke_load_save.sh <path of tessaril-editor> <version>
 set -euo pipefail
 
 fail() { echo "smoke_load_save: FAIL: $*" >&2; exit 1; }
 
-editor=${1:?usage: smoke_load_save.sh <editor binary>}
+editor=${1:?usage: smoke_load_save.sh <editor binary> <version>}
+version=${2:?usage: smoke_load_save.sh <editor binary> <version>}
 [ -x "$editor" ] || fail "no editor binary at $editor"
 for tool in xvfb-run xdotool awk cmp od; do
     command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 source "$(dirname "$0")/x_session.sh"
-in_x_server "$0" "$editor"
+caption=$(caption_pattern "$version")
+in_x_server "$0" "$editor" "$version"
 start_session
 
 state="$work/smoke.zst"
@@ -22,7 +24,7 @@ cp "$state" "$work/original.zst"
 "$editor" >"$work/editor.log" 2>&1 &
 editor_pid=$!
 
-main=$(wait_window 100 '^Tessaril Save State Editor v1.0$') || fail "the main window did not appear within 10 s"
+main=$(wait_window 100 "$caption") || fail "the main window did not appear within 10 s"
 focus_main "$main"
 
 xdotool key ctrl+o

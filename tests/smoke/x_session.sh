@@ -103,3 +103,8 @@ only_hp_copy_changed() {
         awk -v first=$((0x4807)) -v last=$((0x480E)) '$1 - 1 < first || $1 - 1 > last { printf "0x%04X ", $1 - 1 }' || true)
     [ -z "$outside" ] || fail "bytes outside the battle HP copy changed: $outside"
 }
+
+# caption_pattern VERSION: the main window's caption as a pattern for wait_window.
+caption_pattern() {
+    echo "^Tessaril Save State Editor v${1//./\\.}\$"
+}

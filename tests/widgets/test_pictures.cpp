@@ -2,7 +2,7 @@
 #include <QSet>
 #include <QtTest>
 
-#include "shell/pictures.h"
+#include "widgets/pictures.h"
 
 namespace pictures = tessaril::pictures;
 

@@ -1,4 +1,4 @@
-#include "shell/pictures.h"
+#include "widgets/pictures.h"
 
 #include <QBitmap>
 #include <QFont>
@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <map>
+
+#include "widgets/fonts.h"
 
 namespace tessaril::pictures {
 
@@ -324,10 +326,7 @@ QPixmap ItemsBackground()
     box(QRectF(56, 2, 195, 21), TitleBlue);
     box(QRectF(0, 25, 257, 160), PanelBlue);
 
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(10);
-    font.setBold(true);
-    p.setFont(font);
+    p.setFont(fonts::Make(fonts::Family, 10, QFont::Bold));
     p.setPen(QColor(255, 255, 255));
     p.drawText(itemBox, Qt::AlignCenter, QStringLiteral("Item"));
     p.end();

@@ -1,0 +1,48 @@
+#pragma once
+// The window's fonts. The design names Windows faces: Arial, and MS Sans Serif and Small Fonts,
+// which no Debian font replaces. One family stands in for them all, Liberation Sans, Arial's
+// metric twin, asked for by its own name: each other name would cost a search of the font
+// configuration of its own at start-up. Sizes go in pixels, so that the desktop's dpi cannot
+// move text against the pixel layout.
+
+#include <QFont>
+
+namespace tessaril::fonts {
+
+inline constexpr const char* Family = "Liberation Sans";
+
+QFont Make(const char* family, int pixels, QFont::Weight weight = QFont::Normal);
+
+// Arial 8.25 pt: the application's font, which every control without a font of its own takes.
+inline QFont Window()
+{
+    return Make(Family, 11);
+}
+// Arial 8.25 pt bold
+inline QFont RowCaption()
+{
+    return Make(Family, 11, QFont::Bold);
+}
+// MS Sans Serif 8.25 pt
+inline QFont CharacterPage()
+{
+    return Make(Family, 11);
+}
+// Arial 9 pt
+inline QFont ItemsPage()
+{
+    return Make(Family, 12);
+}
+// Small Fonts 6.75 pt bold
+inline QFont SmallCaption()
+{
+    return Make(Family, 9, QFont::Bold);
+}
+// Haettenschweiler 26.25 pt, a condensed face: the narrow cut keeps the title within its label.
+// Only the About window uses it.
+inline QFont AboutTitle()
+{
+    return Make("Liberation Sans Narrow", 35, QFont::ExtraBold);
+}
+
+}  // namespace tessaril::fonts
