@@ -164,7 +164,7 @@ void SaveInPlace(benchmark::State& state)
     fs::create_hard_link(path, g_folder / "inplace-link.zst");
     const std::string floorPath = stateFile("inplace-floor.zst");
     std::vector<std::uint8_t> head = plainRead(floorPath);
-    head.resize(layout::RequiredLength);
+    head.resize(testing::ZsnesOffset(layout::RequiredLength));
     Alternating requests(LoadSaveState(path).value());
     paired(
         state, [&] { return durableWriteInPlace(floorPath, head); },

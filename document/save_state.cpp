@@ -6,6 +6,8 @@
 
 #include "document/file_io.h"
 #include "document/file_save.h"
+#include "document/formats/state_formats.h"
+#include "document/formats/zsnes.h"
 #include "document/grants.h"
 #include "document/layout.h"
 #include "document/numeric.h"
@@ -32,6 +34,23 @@ std::string quoted(const std::string& fileName)
 std::string tooShort(std::size_t length)
 {
     return "too short to be a save state (" + std::to_string(length) + " bytes)";
+}
+
+// What a ZSNES state must hold, and all that is read of it: its work RAM up to the last value.
+constexpr std::size_t ZsnesHead = formats::zsnes::WorkRamOffset + layout::RequiredLength;
+
+// The bytes of a state in one pass over the file: the first ones alone for a ZSNES state,
+// else the whole file, up to one byte past the largest a state can be.
+Expected<std::vector<std::uint8_t>> readState(int fd)
+{
+    auto bytes = fileio::readUpTo(fd, ZsnesHead);
+    if (!bytes || bytes.value().size() < ZsnesHead || formats::zsnes::Recognise(bytes.value()))
+        return bytes;
+    auto rest = fileio::readUpTo(fd, formats::FileLimit + 1 - ZsnesHead, static_cast<off_t>(ZsnesHead));
+    if (!rest)
+        return rest;
+    bytes.value().insert(bytes.value().end(), rest.value().begin(), rest.value().end());
+    return bytes;
 }
 
 // Every text of a save request, checked and read as the number its field stores.
@@ -181,10 +200,14 @@ LoadedState ReadState(std::span<const std::uint8_t> bytes)
 
 Expected<LoadedState> ParseSaveState(std::span<const std::uint8_t> bytes, const std::string& fileName)
 {
-    // The emulator's header and the rest of its state are not checked: only the length.
-    if (bytes.size() < layout::RequiredLength)
+    const auto where = formats::Locate(bytes);
+    if (!where)
+        return DocumentError{quoted(fileName) + " " + where.error()};
+    // Only a ZSNES state can hold less than all of work RAM: what it holds must reach the last value.
+    const auto workRam = where.value().workRam(bytes);
+    if (workRam.size() < layout::RequiredLength)
         return DocumentError{quoted(fileName) + " is " + tooShort(bytes.size())};
-    return ReadState(bytes);
+    return ReadState(workRam);
 }
 
 Expected<LoadedState> LoadSaveState(const std::string& fileName)
@@ -198,8 +221,7 @@ Expected<LoadedState> LoadSaveState(const std::string& fileName)
     case fileio::OpenedFile::Refusal::NotRegular:
         return DocumentError{quoted(fileName) + " is not a regular file"};
     }
-    // Every value lies in the first RequiredLength bytes: nothing after them is read.
-    auto bytes = fileio::readUpTo(in.fd.get(), layout::RequiredLength);
+    auto bytes = readState(in.fd.get());
     if (!bytes)
         return DocumentError{quoted(fileName) + " cannot be read: " + bytes.error()};
     in.fd.close();
@@ -247,17 +269,24 @@ Status WriteSaveState(const std::string& fileName, const SaveRequest& request, c
     if (!target)
         return refused(target.error());
     fileio::SaveTarget& file = target.value();
-    if (file.info.st_size < static_cast<off_t>(layout::RequiredLength))
+    if (file.info.st_size < static_cast<off_t>(ZsnesHead))
         return refused("it is " + tooShort(static_cast<std::size_t>(file.info.st_size)));
 
-    // Only the bytes a save may change are read; the rest of the file never enters memory.
-    auto before = fileio::readUpTo(file.fd.get(), layout::RequiredLength);
+    // Of a ZSNES state only the bytes a save may change are read; the rest of the file never
+    // enters memory.
+    auto before = readState(file.fd.get());
     if (!before)
         return refused(before.error());
-    if (before.value().size() < layout::RequiredLength)
+    if (before.value().size() < ZsnesHead)
         return refused("it is " + tooShort(before.value().size()));
+    const auto where = formats::Locate(before.value());
+    if (!where)
+        return refused("it " + where.error());
+    if (where.value().form.emulator != formats::Emulator::Zsnes)
+        return refused("it is " + formats::Describe(where.value().form) +
+                       ", and the editor saves only ZSNES states so far");
     std::vector<std::uint8_t> after = before.value();
-    if (auto applied = ApplySave(after, request); !applied)
+    if (auto applied = ApplySave(std::span(after).subspan(formats::zsnes::WorkRamOffset), request); !applied)
         return refused(applied.error());
     if (auto saved = fileio::saveHead(file, before.value(), after, {.KeepBackup = options.KeepBackup});
         !saved)

@@ -9,6 +9,7 @@
 #include "document/layout.h"
 #include "document/save_state.h"
 #include "fixture/every_grant.h"
+#include "fixture/save_state_fixture.h"
 
 namespace tessaril::crash {
 
@@ -24,8 +25,8 @@ inline SaveRequest Edit(const LoadedState& state)
 // The whole file as the save must leave it, from the whole file before it.
 inline std::vector<std::uint8_t> Saved(std::vector<std::uint8_t> bytes)
 {
-    const SaveRequest request = Edit(ReadState(bytes));
-    if (!ApplySave(std::span(bytes).first(layout::RequiredLength), request).ok())
+    const SaveRequest request = Edit(ReadState(testing::WorkRamOf(bytes)));
+    if (!ApplySave(testing::WorkRamOf(bytes).first(layout::RequiredLength), request).ok())
         bytes.clear();
     return bytes;
 }
