@@ -269,22 +269,19 @@ Status WriteSaveState(const std::string& fileName, const SaveRequest& request, c
     if (!target)
         return refused(target.error());
     fileio::SaveTarget& file = target.value();
-    if (file.info.st_size < static_cast<off_t>(ZsnesHead))
-        return refused("it is " + tooShort(static_cast<std::size_t>(file.info.st_size)));
-
     // Of a ZSNES state only the bytes a save may change are read; the rest of the file never
     // enters memory.
     auto before = readState(file.fd.get());
     if (!before)
         return refused(before.error());
-    if (before.value().size() < ZsnesHead)
-        return refused("it is " + tooShort(before.value().size()));
     const auto where = formats::Locate(before.value());
     if (!where)
         return refused("it " + where.error());
     if (where.value().form.emulator != formats::Emulator::Zsnes)
         return refused("it is " + formats::Describe(where.value().form) +
                        ", and the editor saves only ZSNES states so far");
+    if (before.value().size() < ZsnesHead)
+        return refused("it is " + tooShort(before.value().size()));
     std::vector<std::uint8_t> after = before.value();
     if (auto applied = ApplySave(std::span(after).subspan(formats::zsnes::WorkRamOffset), request); !applied)
         return refused(applied.error());

@@ -55,29 +55,29 @@ Expected<std::vector<std::uint8_t>> Unpack(std::span<const std::uint8_t> file, s
         at += LengthField;
         if (file.size() - at < length)
             return unreadable("its " + which + " ends too early");
-        if (data.size() == totalSize)
-            return unreadable("its RZIP chunks hold more than the " + std::to_string(totalSize) +
-                              " bytes its header says");
-        const std::size_t expected = std::min<std::size_t>(chunkSize, totalSize - data.size());
+        // The limit bounds the whole data, whatever chunk size the header claims.
+        const std::size_t room = limit - data.size();
         const std::size_t before = data.size();
-        const Inflated inflated = inflateStream(file.subspan(at, length), Wrapping::Zlib, expected, data);
+        const Inflated inflated =
+            inflateStream(file.subspan(at, length), Wrapping::Zlib, std::min(chunkSize, room), data);
         switch (inflated.fault) {
         case Inflated::Fault::None: break;
         case Inflated::Fault::Truncated: return unreadable("its " + which + " ends too early");
         case Inflated::Fault::Corrupt:
             return unreadable("its " + which + " is damaged (" + inflated.detail + ")");
         case Inflated::Fault::TooLarge:
-            return unreadable("its " + which + " unpacks to more than the " + std::to_string(expected) +
-                              " bytes it should hold");
+            if (room < chunkSize)
+                return unreadable("it would unpack to more than " + mebibytes(limit) +
+                                  ", more than any save state");
+            return unreadable("its " + which + " unpacks to more than the chunk size");
         }
         if (inflated.consumed != length)
             return unreadable("its " + which + " has other data after its zlib stream");
-        // Only the last chunk holds less than the chunk size: no other lands where the next
-        // one is expected to start.
-        if (data.size() - before != expected)
-            return unreadable("its " + which + " holds " + std::to_string(data.size() - before) +
-                              " bytes instead of " + std::to_string(expected));
         at += length;
+        // Only the last chunk holds less than the chunk size.
+        if (at < file.size() && data.size() - before != chunkSize)
+            return unreadable("its " + which + " holds " + std::to_string(data.size() - before) +
+                              " bytes, less than the chunk size");
     }
     if (data.size() != totalSize)
         return unreadable("its RZIP chunks hold " + std::to_string(data.size()) +

@@ -277,7 +277,7 @@ TEST_F(SaveStateFiles, SaveRefusesFilesItCannotReplace)
     const std::string missing = (m_folder / "missing.zst").string();
     const std::string folder = (m_folder / "folder.zst").string();
     fs::create_directory(folder);
-    const std::string shortFile = stateFile(Bytes(0x4B44, 0x11), "short.zst");
+    const std::string shortFile = stateFile(MakeSaveStateBytes(0x4B44), "short.zst");
     const std::string unknown = stateFile(Bytes(FixtureSize, 0x11), "unknown.zst");
     const std::string readOnly = stateFile(MakeSaveStateBytes(), "locked.zst");
     ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
