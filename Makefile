@@ -100,7 +100,7 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_numeric_reading fuzz_loader
 	mkdir -p build-fuzz/corpus/numeric_reading build-fuzz/corpus/loader
 	./build-fuzz/fuzz_numeric_reading -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/numeric_reading fuzz/seeds/numeric_reading
-	./build-fuzz/fuzz_loader -max_total_time=$(FUZZ_SECONDS) -max_len=24000 build-fuzz/corpus/loader fuzz/seeds/loader
+	./build-fuzz/fuzz_loader -max_total_time=$(FUZZ_SECONDS) -max_len=100000 build-fuzz/corpus/loader fuzz/seeds/loader
 
 # Installs the editor, its desktop entry, MIME type, metainfo and icons under the install
 # prefix (PREFIX=... to choose another); it installs no packages.
