@@ -4,16 +4,19 @@
 
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
-# Building and running the editor.
+# Building and running the editor; zlib unpacks and packs the emulators' compressed states.
 RUN_PACKAGES   := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev \
-                  fonts-liberation
+                  fonts-liberation zlib1g-dev
 # The tests: GoogleTest, a headless X server with xdotool for the smoke tests, the
-# validators and MIME tools that check the installed files, and the formatter of the house style.
+# validators and MIME tools that check the installed files, the formatter of the house style,
+# the assembler of the test cartridge and the real emulator cores the round trips run through.
 TEST_PACKAGES  := googletest libgtest-dev xvfb xauth xdotool x11-utils desktop-file-utils \
-                  appstream shared-mime-info clang-format-14
+                  appstream shared-mime-info clang-format-14 cc65 \
+                  libretro-bsnes-mercury-accuracy libretro-bsnes-mercury-balanced \
+                  libretro-bsnes-mercury-performance
 BENCH_PACKAGES := libbenchmark-dev libx11-dev xvfb xauth
 # The fuzz targets also need clang's own runtime (sanitizers, libFuzzer), found from its version.
-FUZZ_PACKAGES  := clang
+FUZZ_PACKAGES  := clang zlib1g-dev
 # The power-cut check: an ext4 image on a loop device.
 POWERCUT_PACKAGES := e2fsprogs util-linux mount
 
