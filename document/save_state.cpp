@@ -39,18 +39,16 @@ std::string tooShort(std::size_t length)
 // What a ZSNES state must hold, and all that is read of it: its work RAM up to the last value.
 constexpr std::size_t ZsnesHead = formats::zsnes::WorkRamOffset + layout::RequiredLength;
 
-// The bytes of a state in one pass over the file: the first ones alone for a ZSNES state,
-// else the whole file, up to one byte past the largest a state can be.
-Expected<std::vector<std::uint8_t>> readState(int fd)
+// The bytes of a state of a file of `size` bytes: of a ZSNES state the first ones alone; of
+// any other the whole file, read whole again (the first bytes come from the cache), up to one
+// byte past the largest a state can be.
+Expected<std::vector<std::uint8_t>> readState(int fd, off_t size)
 {
-    auto bytes = fileio::readUpTo(fd, ZsnesHead);
-    if (!bytes || bytes.value().size() < ZsnesHead || formats::zsnes::Recognise(bytes.value()))
-        return bytes;
-    auto rest = fileio::readUpTo(fd, formats::FileLimit + 1 - ZsnesHead, static_cast<off_t>(ZsnesHead));
-    if (!rest)
-        return rest;
-    bytes.value().insert(bytes.value().end(), rest.value().begin(), rest.value().end());
-    return bytes;
+    auto head = fileio::readUpTo(fd, ZsnesHead);
+    if (!head || head.value().size() < ZsnesHead || formats::zsnes::Recognise(head.value()))
+        return head;
+    // A file that grew since its size was taken is read to that byte too.
+    return fileio::readUpTo(fd, std::min(formats::FileLimit, static_cast<std::size_t>(size)) + 1);
 }
 
 // Every text of a save request, checked and read as the number its field stores.
@@ -221,7 +219,7 @@ Expected<LoadedState> LoadSaveState(const std::string& fileName)
     case fileio::OpenedFile::Refusal::NotRegular:
         return DocumentError{quoted(fileName) + " is not a regular file"};
     }
-    auto bytes = readState(in.fd.get());
+    auto bytes = readState(in.fd.get(), in.info.st_size);
     if (!bytes)
         return DocumentError{quoted(fileName) + " cannot be read: " + bytes.error()};
     in.fd.close();
@@ -271,7 +269,7 @@ Status WriteSaveState(const std::string& fileName, const SaveRequest& request, c
     fileio::SaveTarget& file = target.value();
     // Of a ZSNES state only the bytes a save may change are read; the rest of the file never
     // enters memory.
-    auto before = readState(file.fd.get());
+    auto before = readState(file.fd.get(), file.info.st_size);
     if (!before)
         return refused(before.error());
     const auto where = formats::Locate(before.value());

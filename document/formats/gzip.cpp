@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -64,6 +65,9 @@ Expected<std::vector<std::uint8_t>> Unpack(std::span<const std::uint8_t> file, s
     if (file[2] != Deflate || (file[FlagsAt] & Reserved))
         return unreadable("its gzip header is damaged");
     std::vector<std::uint8_t> data;
+    // The trailer's length (modulo 2^32) is a hint only: the limit holds whatever it says.
+    if (file.size() >= *header + TrailerLength)
+        data.reserve(std::min<std::size_t>(limit, readLittle(file, file.size() - 4, 4)) + 1);
     const Inflated inflated = inflateStream(file.subspan(*header), Wrapping::Raw, limit, data);
     switch (inflated.fault) {
     case Inflated::Fault::None: break;

@@ -45,7 +45,7 @@ Expected<std::vector<std::uint8_t>> Unpack(std::span<const std::uint8_t> file, s
         return unreadable("its RZIP header says it unpacks to " + std::to_string(totalSize) +
                           " bytes, more than any save state");
     std::vector<std::uint8_t> data;
-    data.reserve(totalSize);
+    data.reserve(totalSize + 1);
     std::size_t at = FirstChunk;
     for (std::size_t chunk = 1; at < file.size(); ++chunk) {
         const std::string which = "RZIP chunk " + std::to_string(chunk);

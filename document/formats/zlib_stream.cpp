@@ -39,9 +39,12 @@ Inflated inflateStream(std::span<const std::uint8_t> in, Wrapping wrapping, std:
     const std::size_t start = out.size();
     Inflated result;
     for (;;) {
-        // Room for one byte past the limit tells a stream that fits exactly from one that goes on.
-        const std::size_t room = std::min(OutStep, limit + 1 - (out.size() - start));
+        // Room for one byte past the limit tells a stream that fits exactly from one that goes on;
+        // room the caller reserved is used up before more is taken.
+        std::size_t room = std::min(OutStep, limit + 1 - (out.size() - start));
         const std::size_t at = out.size();
+        if (out.capacity() > at)
+            room = std::min(room, out.capacity() - at);
         if (at + room > out.capacity())  // grows in steps, never far past the limit
             out.reserve(std::min(start + limit + 1, std::max(at + room, out.capacity() * 2)));
         out.resize(at + room);

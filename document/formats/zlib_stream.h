@@ -21,7 +21,8 @@ struct Inflated {
 };
 
 // Inflates the one stream at the start of `in`, appending to `out`, which may grow by at most
-// `limit` bytes: a stream that would produce more stops there (TooLarge).
+// `limit` bytes: a stream that would produce more stops there (TooLarge). Reserving one byte
+// more than the expected length in `out` beforehand saves copying it as it grows.
 Inflated inflateStream(std::span<const std::uint8_t> in, Wrapping wrapping, std::size_t limit,
                        std::vector<std::uint8_t>& out);
 
