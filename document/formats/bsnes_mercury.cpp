@@ -68,11 +68,11 @@ Expected<std::size_t> WorkRamAt(std::span<const std::uint8_t> state)
     for (const Profile& profile : Profiles) {
         if (profile.name != name)
             continue;
-        const std::size_t battery = state.size() - profile.sizeWithoutBattery;
-        if (state.size() < profile.sizeWithoutBattery || !batterySize(battery))
+        if (state.size() < profile.sizeWithoutBattery ||
+            !batterySize(state.size() - profile.sizeWithoutBattery))
             return unreadable("its bsnes-mercury state (profile " + std::string(name) + ") is " +
                               std::to_string(state.size()) + " bytes long, which fits no cartridge");
-        return WorkRamWithoutBattery + battery;
+        return WorkRamWithoutBattery + (state.size() - profile.sizeWithoutBattery);
     }
     return unreadable("its bsnes-mercury state is of a profile the editor does not know");
 }

@@ -105,6 +105,8 @@ std::vector<std::uint8_t> Repack(std::span<const std::uint8_t> file, std::span<c
         }
         at += LengthField + length;
     }
+    // An empty last chunk holds no data: it stays as it was.
+    out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(at), file.end());
     return out;
 }
 
