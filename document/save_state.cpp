@@ -39,15 +39,15 @@ std::string tooShort(std::size_t length)
 // What a ZSNES state must hold, and all that is read of it: its work RAM up to the last value.
 constexpr std::size_t ZsnesHead = formats::zsnes::WorkRamOffset + layout::RequiredLength;
 
-// The bytes of a state of a file of `size` bytes: of a ZSNES state the first ones alone; of
-// any other the whole file, read whole again (the first bytes come from the cache), up to one
-// byte past the largest a state can be.
+// The bytes of a state of a file of `size` bytes: of a ZSNES state the first ones alone, up to
+// the last value; of any other the whole file, read whole again (its first bytes come from the
+// cache), up to one byte past the largest a state can be (a file that grew since its size was
+// taken is read to that byte).
 Expected<std::vector<std::uint8_t>> readState(int fd, off_t size)
 {
     auto head = fileio::readUpTo(fd, ZsnesHead);
     if (!head || head.value().size() < ZsnesHead || formats::zsnes::Recognise(head.value()))
         return head;
-    // A file that grew since its size was taken is read to that byte too.
     return fileio::readUpTo(fd, std::min(formats::FileLimit, static_cast<std::size_t>(size)) + 1);
 }
 

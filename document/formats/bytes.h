@@ -39,4 +39,39 @@ inline void appendLittle(std::vector<std::uint8_t>& out, std::uint64_t value, st
     writeLittle(out, out.size() - width, value, width);
 }
 
+// Bytes with one stretch replaced, without copying them: `base` with `patch` at `offset`. The
+// compressed forms deflate their new data from it straight away.
+struct Spliced {
+    std::span<const std::uint8_t> base;
+    std::size_t offset;
+    std::span<const std::uint8_t> patch;
+
+    std::size_t size() const { return base.size(); }
+    // The runs of bytes that make up [first, first + count), in order.
+    std::vector<std::span<const std::uint8_t>> runs(std::size_t first, std::size_t count) const
+    {
+        const std::size_t end = first + count, patchEnd = offset + patch.size();
+        std::vector<std::span<const std::uint8_t>> out;
+        if (first < offset)
+            out.push_back(base.subspan(first, std::min(end, offset) - first));
+        if (first < patchEnd && end > offset) {
+            const std::size_t from = std::max(first, offset);
+            out.push_back(patch.subspan(from - offset, std::min(end, patchEnd) - from));
+        }
+        if (end > patchEnd) {
+            const std::size_t from = std::max(first, patchEnd);
+            out.push_back(base.subspan(from, end - from));
+        }
+        return out;
+    }
+    // Whether [first, first + count) holds other bytes than `base` does there.
+    bool changes(std::size_t first, std::size_t count) const
+    {
+        const std::size_t from = std::max(first, offset), to = std::min(first + count, offset + patch.size());
+        return from < to && !std::equal(patch.begin() + static_cast<std::ptrdiff_t>(from - offset),
+                                        patch.begin() + static_cast<std::ptrdiff_t>(to - offset),
+                                        base.begin() + static_cast<std::ptrdiff_t>(from));
+    }
+};
+
 }  // namespace tessaril::formats

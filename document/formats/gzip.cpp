@@ -79,7 +79,7 @@ Expected<std::vector<std::uint8_t>> Unpack(std::span<const std::uint8_t> file, s
     const std::size_t trailer = *header + inflated.consumed;
     if (file.size() - trailer < TrailerLength)
         return unreadable("its gzip data ends too early");
-    if (readLittle(file, trailer, 4) != crc32Of(data) ||
+    if (readLittle(file, trailer, 4) != crc32Of({data}) ||
         readLittle(file, trailer + 4, 4) != (data.size() & 0xFFFFFFFFu))
         return unreadable("its gzip checksum does not match its data");
     if (file.size() - trailer != TrailerLength)
@@ -87,7 +87,7 @@ Expected<std::vector<std::uint8_t>> Unpack(std::span<const std::uint8_t> file, s
     return data;
 }
 
-std::vector<std::uint8_t> Repack(std::span<const std::uint8_t> file, std::span<const std::uint8_t> data)
+std::vector<std::uint8_t> Repack(std::span<const std::uint8_t> file, const Spliced& data)
 {
     const std::size_t header = headerLength(file).value();
     std::vector<std::uint8_t> out(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(header));
@@ -95,8 +95,9 @@ std::vector<std::uint8_t> Repack(std::span<const std::uint8_t> file, std::span<c
     const int level = extra == Slowest   ? Z_BEST_COMPRESSION
                       : extra == Fastest ? Z_BEST_SPEED
                                          : Z_DEFAULT_COMPRESSION;
-    deflateStream(data, Wrapping::Raw, level, out);
-    appendLittle(out, crc32Of(data), 4);
+    const auto runs = data.runs(0, data.size());
+    deflateStream(runs, Wrapping::Raw, level, out);
+    appendLittle(out, crc32Of(runs), 4);
     appendLittle(out, data.size() & 0xFFFFFFFFu, 4);
     return out;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/expected.h"
+#include "document/formats/bytes.h"
 
 namespace tessaril::formats::gzip {
 
@@ -18,6 +19,6 @@ Expected<std::vector<std::uint8_t>> Unpack(std::span<const std::uint8_t> file, s
 
 // A file of `data` with the header of `file` (which Unpack took), compressed as hard as the
 // header says it was.
-std::vector<std::uint8_t> Repack(std::span<const std::uint8_t> file, std::span<const std::uint8_t> data);
+std::vector<std::uint8_t> Repack(std::span<const std::uint8_t> file, const Spliced& data);
 
 }  // namespace tessaril::formats::gzip

@@ -85,8 +85,7 @@ Expected<std::vector<std::uint8_t>> Unpack(std::span<const std::uint8_t> file, s
     return data;
 }
 
-std::vector<std::uint8_t> Repack(std::span<const std::uint8_t> file, std::span<const std::uint8_t> before,
-                                 std::span<const std::uint8_t> data)
+std::vector<std::uint8_t> Repack(std::span<const std::uint8_t> file, const Spliced& data)
 {
     const std::size_t chunkSize = readLittle(file, ChunkSizeAt, 4);
     std::vector<std::uint8_t> out(file.begin(), file.begin() + FirstChunk);
@@ -95,12 +94,12 @@ std::vector<std::uint8_t> Repack(std::span<const std::uint8_t> file, std::span<c
     for (std::size_t start = 0; start < data.size(); start += chunkSize) {
         const std::size_t length = readLittle(file, at, LengthField);
         const std::size_t count = std::min(chunkSize, data.size() - start);
-        if (std::equal(data.begin() + start, data.begin() + start + count, before.begin() + start)) {
+        if (!data.changes(start, count)) {
             out.insert(out.end(), file.begin() + at, file.begin() + at + LengthField + length);
         } else {
             const std::size_t field = out.size();
             appendLittle(out, 0, LengthField);
-            deflateStream(data.subspan(start, count), Wrapping::Zlib, Level, out);
+            deflateStream(data.runs(start, count), Wrapping::Zlib, Level, out);
             writeLittle(out, field, out.size() - field - LengthField, LengthField);
         }
         at += LengthField + length;

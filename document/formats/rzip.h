@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/expected.h"
+#include "document/formats/bytes.h"
 
 namespace tessaril::formats::rzip {
 
@@ -18,10 +19,9 @@ bool Recognise(std::span<const std::uint8_t> file);
 // do not hold what its header says.
 Expected<std::vector<std::uint8_t>> Unpack(std::span<const std::uint8_t> file, std::size_t limit);
 
-// A file of `data` (as long as `before`, what Unpack gave for `file`) in the chunks of
+// A file of `data` (what Unpack gave for `file`, with a stretch replaced) in the chunks of
 // `file`: a chunk whose bytes did not change is kept as it was, the others are compressed
 // anew as RetroArch compresses them.
-std::vector<std::uint8_t> Repack(std::span<const std::uint8_t> file, std::span<const std::uint8_t> before,
-                                 std::span<const std::uint8_t> data);
+std::vector<std::uint8_t> Repack(std::span<const std::uint8_t> file, const Spliced& data);
 
 }  // namespace tessaril::formats::rzip

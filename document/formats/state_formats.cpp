@@ -133,15 +133,15 @@ std::vector<std::uint8_t> Rewrite(std::span<const std::uint8_t> file, const Loca
 {
     if (workRam.size() != where.length)
         throw std::invalid_argument("work RAM of another length than the file's");
-    const auto patched = [&](std::span<const std::uint8_t> bytes) {
-        std::vector<std::uint8_t> out(bytes.begin(), bytes.end());
+    const Spliced data{where.unpacked, where.offset, workRam};
+    switch (where.form.packing) {
+    case Packing::None: {
+        std::vector<std::uint8_t> out(file.begin(), file.end());
         std::copy(workRam.begin(), workRam.end(), out.begin() + static_cast<std::ptrdiff_t>(where.offset));
         return out;
-    };
-    switch (where.form.packing) {
-    case Packing::None: return patched(file);
-    case Packing::Gzip: return gzip::Repack(file, patched(where.unpacked));
-    case Packing::Rzip: return rzip::Repack(file, where.unpacked, patched(where.unpacked));
+    }
+    case Packing::Gzip: return gzip::Repack(file, data);
+    case Packing::Rzip: return rzip::Repack(file, data);
     }
     throw std::invalid_argument("unknown packing");
 }

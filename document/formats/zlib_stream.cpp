@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -78,29 +79,40 @@ Inflated inflateStream(std::span<const std::uint8_t> in, Wrapping wrapping, std:
     return result;
 }
 
-void deflateStream(std::span<const std::uint8_t> in, Wrapping wrapping, int level,
+void deflateStream(const std::vector<std::span<const std::uint8_t>>& runs, Wrapping wrapping, int level,
                    std::vector<std::uint8_t>& out)
 {
     z_stream z{};
     if (deflateInit2(&z, level, Z_DEFLATED, windowBits(wrapping), 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::bad_alloc();
-    // deflateBound holds the whole stream: one call, no growing.
-    const std::size_t at = out.size();
-    out.resize(at + deflateBound(&z, zlibLength(in.size())));
-    z.next_in = const_cast<Bytef*>(in.data());
-    z.avail_in = zlibLength(in.size());
-    z.next_out = out.data() + at;
-    z.avail_out = zlibLength(out.size() - at);
-    const int status = deflate(&z, Z_FINISH);
-    out.resize(out.size() - z.avail_out);
+    // Output goes through a small buffer: a buffer as large as the stream could grow would be
+    // fresh memory to fault in, for data that mostly compresses to little.
+    std::array<std::uint8_t, 16384> piece;
+    for (std::size_t i = 0; i <= runs.size(); ++i) {
+        const bool last = i == runs.size();
+        z.next_in = last ? Z_NULL : const_cast<Bytef*>(runs[i].data());
+        z.avail_in = last ? 0 : zlibLength(runs[i].size());
+        int status = Z_OK;
+        do {
+            z.next_out = piece.data();
+            z.avail_out = piece.size();
+            status = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            out.insert(out.end(), piece.begin(), piece.end() - z.avail_out);
+        } while (last ? status == Z_OK : z.avail_in > 0 || z.avail_out == 0);
+        if (last && status != Z_STREAM_END) {
+            deflateEnd(&z);
+            throw std::logic_error("deflate did not finish");
+        }
+    }
     deflateEnd(&z);
-    if (status != Z_STREAM_END)
-        throw std::logic_error("deflate did not finish within deflateBound");
 }
 
-std::uint32_t crc32Of(std::span<const std::uint8_t> bytes)
+std::uint32_t crc32Of(const std::vector<std::span<const std::uint8_t>>& runs)
 {
-    return static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), bytes.data(), zlibLength(bytes.size())));
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (const auto& run : runs)
+        crc = crc32(crc, run.data(), zlibLength(run.size()));
+    return static_cast<std::uint32_t>(crc);
 }
 
 }  // namespace tessaril::formats

@@ -26,11 +26,12 @@ struct Inflated {
 Inflated inflateStream(std::span<const std::uint8_t> in, Wrapping wrapping, std::size_t limit,
                        std::vector<std::uint8_t>& out);
 
-// Deflates `in` whole as one stream at the given zlib level and appends it to `out`.
-void deflateStream(std::span<const std::uint8_t> in, Wrapping wrapping, int level,
+// Deflates the runs of bytes, one after the other, as one stream at the given zlib level and
+// appends it to `out`.
+void deflateStream(const std::vector<std::span<const std::uint8_t>>& runs, Wrapping wrapping, int level,
                    std::vector<std::uint8_t>& out);
 
-// The CRC-32 of gzip.
-std::uint32_t crc32Of(std::span<const std::uint8_t> bytes);
+// The CRC-32 of gzip, of the runs of bytes one after the other.
+std::uint32_t crc32Of(const std::vector<std::span<const std::uint8_t>>& runs);
 
 }  // namespace tessaril::formats
