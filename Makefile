@@ -4,21 +4,24 @@
 
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
-# Building and running the editor.
+# Building and running the editor; zlib unpacks and packs the emulators' compressed states.
 RUN_PACKAGES   := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev \
-                  fonts-liberation
+                  fonts-liberation zlib1g-dev
 # The tests: GoogleTest, Qt's SVG module for the icon, a headless X server with xdotool for the
 # smoke tests, a D-Bus session with the accessibility bus and its Python binding for the screen
 # reader's walk, the validators, MIME tools, roff and Debian's packaging tools that check the
-# installed files and the package, and the formatter of the house style.
+# installed files and the package, the formatter of the house style, the assembler of the test
+# cartridge and the real emulator cores the round trips run through.
 TEST_PACKAGES  := googletest libgtest-dev qt6-svg-dev xvfb xauth xdotool x11-utils dbus-daemon \
                   at-spi2-core python3-pyatspi desktop-file-utils appstream shared-mime-info \
-                  groff-base dpkg-dev file clang-format-14
+                  groff-base dpkg-dev file clang-format-14 cc65 \
+                  libretro-bsnes-mercury-accuracy libretro-bsnes-mercury-balanced \
+                  libretro-bsnes-mercury-performance
 # The Debian package: CPack calls dpkg-shlibdeps (dpkg-dev), which needs file; then lintian.
 PACKAGE_PACKAGES := dpkg-dev file lintian
 BENCH_PACKAGES := libbenchmark-dev libx11-dev xvfb xauth
 # The fuzz targets also need clang's own runtime (sanitizers, libFuzzer), found from its version.
-FUZZ_PACKAGES  := clang
+FUZZ_PACKAGES  := clang zlib1g-dev
 # The power-cut check: an ext4 image on a loop device.
 POWERCUT_PACKAGES := e2fsprogs util-linux mount
 
@@ -105,7 +108,7 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_numeric_reading fuzz_loader
 	mkdir -p build-fuzz/corpus/numeric_reading build-fuzz/corpus/loader
 	./build-fuzz/fuzz_numeric_reading -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/numeric_reading fuzz/seeds/numeric_reading
-	./build-fuzz/fuzz_loader -max_total_time=$(FUZZ_SECONDS) -max_len=24000 build-fuzz/corpus/loader fuzz/seeds/loader
+	./build-fuzz/fuzz_loader -max_total_time=$(FUZZ_SECONDS) -max_len=100000 build-fuzz/corpus/loader fuzz/seeds/loader
 
 # Installs the editor, its desktop entry, MIME type, metainfo and icons under the install
 # prefix (PREFIX=... to choose another); it installs no packages.

@@ -2,9 +2,12 @@
 // made with raw system calls: one read of the file for a load; a new file of the same bytes,
 // flushed, renamed over the old one and the folder flushed, for a save that replaces the
 // file; one positioned write of the first bytes and a flush of the data for a save in place.
-// Every iteration runs the floor and the work, so both see the same disk; the summary
-// prints the median of each work's time as a multiple of its floor's. Last, the peak memory
-// of one save of a 100 MB state, in a process of its own.
+// The states of the other emulators: a load of each beside one read of the file and zlib's
+// inflate of its compressed bytes, and the writing of a compressed form beside zlib's
+// deflate of the same bytes. Every iteration runs the floor and the work, so both see the
+// same disk; the summary prints the median of each work's time as a multiple of its floor's.
+// Last, the peak memory of one save of a 100 MB state and of one load of each form, each in
+// a process of its own.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -18,13 +21,18 @@
 #include <string>
 #include <vector>
 
+#include "document/formats/state_formats.h"
 #include "document/layout.h"
 #include "document/save_state.h"
 #include "fixture/every_grant.h"
 #include "fixture/save_state_fixture.h"
+#include "fixture/state_forms.h"
 
 #ifndef SAVE_ONCE_PATH
 #error "SAVE_ONCE_PATH: the path of the save_once program"
+#endif
+#ifndef LOAD_ONCE_PATH
+#error "LOAD_ONCE_PATH: the path of the load_once program"
 #endif
 
 namespace {
@@ -49,10 +57,10 @@ std::string stateFile(const char* name)
 
 // Into a buffer of its own that stays: the floor pays no page faults for fresh memory, which
 // cost here (a virtual machine) as much as reading the file.
-const std::vector<std::uint8_t>& plainRead(const std::string& path)
+const std::vector<std::uint8_t>& plainRead(const std::string& path, std::size_t size = testing::FixtureSize)
 {
     static std::vector<std::uint8_t> bytes;
-    bytes.resize(testing::FixtureSize);
+    bytes.resize(size);
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     std::size_t got = 0;
     for (ssize_t n; got < bytes.size() && (n = ::read(fd, bytes.data() + got, bytes.size() - got)) > 0;)
@@ -164,7 +172,7 @@ void SaveInPlace(benchmark::State& state)
     fs::create_hard_link(path, g_folder / "inplace-link.zst");
     const std::string floorPath = stateFile("inplace-floor.zst");
     std::vector<std::uint8_t> head = plainRead(floorPath);
-    head.resize(layout::RequiredLength);
+    head.resize(testing::ZsnesOffset(layout::RequiredLength));
     Alternating requests(LoadSaveState(path).value());
     paired(
         state, [&] { return durableWriteInPlace(floorPath, head); },
@@ -186,11 +194,104 @@ void LoadSaveReload(benchmark::State& state)
         });
 }
 
+// ---- The other emulators' forms --------------------------------------------------------
+
+// The real states of the forms other than ZSNES, and how their bytes are compressed.
+struct RealForm {
+    const char* file;
+    formats::Packing packing;
+};
+// clang-format off
+const RealForm RealForms[] = {
+    {"snes9x.state", formats::Packing::None},
+    {"snes9x.000", formats::Packing::Gzip},
+    {"snes9x-retroarch.state", formats::Packing::Rzip},
+    {"bsnes-mercury.state", formats::Packing::None},
+    {"bsnes-mercury-retroarch.state", formats::Packing::Rzip},
+};
+// clang-format on
+
+std::string realStateFile(const char* name)
+{
+    const fs::path path = g_folder / name;
+    if (!fs::exists(path))
+        fs::copy_file(fs::path(TESSARIL_STATES_DIR) / name, path);
+    return path.string();
+}
+
+// What any reader of the form must do at least: read the whole file, into memory of its own as
+// a load does, and inflate what is compressed.
+std::size_t readAndInflate(const std::string& path, formats::Packing packing)
+{
+    std::vector<std::uint8_t> bytes(fs::file_size(path));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool read = ::read(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ::close(fd);
+    if (!read)
+        return 0;
+    switch (packing) {
+    case formats::Packing::None: return bytes.size();
+    case formats::Packing::Gzip: return testing::gunzipped(bytes).size();
+    case formats::Packing::Rzip: return testing::unrzipped(bytes).size();
+    }
+    return 0;
+}
+
+void LoadForm(benchmark::State& state, RealForm form)
+{
+    const std::string path = realStateFile(form.file);
+    paired(
+        state, [&] { return readAndInflate(path, form.packing) > 0; },
+        [&] { return LoadSaveState(path).ok(); });
+}
+
+// The new bytes of a compressed state with changed work RAM, beside zlib's deflate of the
+// whole unpacked data at the level the form uses.
+void EncodeForm(benchmark::State& state, RealForm form)
+{
+    const testing::Bytes file = testing::readFile(realStateFile(form.file));
+    const auto where = formats::Locate(file).value();
+    testing::Bytes workRam(where.workRam(file).begin(), where.workRam(file).end());
+    workRam[layout::Money] ^= 1;
+    const testing::Bytes& data = where.unpacked;
+    paired(
+        state,
+        [&] {
+            return form.packing == formats::Packing::Gzip ? !testing::gzipped(data).empty()
+                                                          : !testing::rzipped(data).empty();
+        },
+        [&] { return !formats::Rewrite(file, where, workRam).empty(); });
+}
+
 // Disk flushes vary a lot from one moment to the next: several runs, and their median.
 BENCHMARK(Load)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(SaveReplacing)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(SaveInPlace)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(LoadSaveReload)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+std::string loadName(const RealForm& form)
+{
+    return std::string("Load/") + form.file;
+}
+std::string encodeName(const RealForm& form)
+{
+    return std::string("Encode/") + form.file;
+}
+
+void registerForms()
+{
+    for (const RealForm& form : RealForms) {
+        benchmark::RegisterBenchmark(loadName(form).c_str(), LoadForm, form)
+            ->UseRealTime()
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+        if (form.packing != formats::Packing::None)
+            benchmark::RegisterBenchmark(encodeName(form).c_str(), EncodeForm, form)
+                ->UseRealTime()
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true);
+    }
+}
 
 // Keeps the median ratio of each benchmark for the summary.
 class RecordingReporter : public benchmark::ConsoleReporter {
@@ -227,14 +328,14 @@ bool bigState(const fs::path& path, std::size_t size)
     return std::fclose(f) == 0 && ok;
 }
 
-// Peak resident memory in kB of one save_once run on `path`, or -1.
-long peakOfOneSave(const fs::path& path)
+// Peak resident memory in kB of one run of `program` on `path` (with `option`), or -1.
+long peakOfOneRun(const char* program, const fs::path& path, const char* option)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, STDERR_FILENO);
-        ::execl(SAVE_ONCE_PATH, SAVE_ONCE_PATH, path.c_str(), "--backup", static_cast<char*>(nullptr));
+        ::execl(program, program, path.c_str(), option, static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int status = 0;
@@ -251,21 +352,30 @@ int main(int argc, char** argv)
     g_folder = fs::temp_directory_path() / ("tessaril-bench-" + std::to_string(::getpid()));
     fs::create_directories(g_folder);
     benchmark::Initialize(&argc, argv);
+    registerForms();
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const struct {
-        const char* work;
-        const char* floor;
+    struct Goal {
+        std::string work;
+        std::string floor;
         double goal;  // 0: none
-    } goals[] = {
+    };
+    std::vector<Goal> goals{
         {"Load", "one read of the file", 1.0},
         {"SaveReplacing", "new file+fsync+rename+fsync folder", 1.1},
         {"SaveInPlace", "pwrite 0x4B45 bytes+fdatasync", 1.1},
         {"LoadSaveReload", "read+replace floor+read", 0},
     };
-    std::printf("\nmedian time as a multiple of its floor\n%-15s %-35s %9s %9s %7s %5s\n", "work", "floor",
+    for (const RealForm& form : RealForms) {
+        goals.push_back({loadName(form),
+                         form.packing == formats::Packing::None ? "one read of the file" : "one read+inflate",
+                         1.1});
+        if (form.packing != formats::Packing::None)
+            goals.push_back({encodeName(form), "deflate of the unpacked data", 1.2});
+    }
+    std::printf("\nmedian time as a multiple of its floor\n%-37s %-35s %9s %9s %7s %5s\n", "work", "floor",
                 "work us", "floor us", "ratio", "goal");
     int missed = 0;
     for (const auto& g : goals) {
@@ -276,8 +386,8 @@ int main(int argc, char** argv)
         const double ratio = counters["ratio"];
         const bool miss = g.goal > 0 && ratio > g.goal;
         missed += miss;
-        std::printf("%-15s %-35s %9.1f %9.1f %6.2fx ", g.work, g.floor, double(counters["work_us"]),
-                    double(counters["floor_us"]), ratio);
+        std::printf("%-37s %-35s %9.1f %9.1f %6.2fx ", g.work.c_str(), g.floor.c_str(),
+                    double(counters["work_us"]), double(counters["floor_us"]), ratio);
         if (g.goal > 0)
             std::printf("%4.1fx%s\n", g.goal, miss ? "  MISSED" : "");
         else
@@ -288,8 +398,8 @@ int main(int argc, char** argv)
     const fs::path small = g_folder / "memory-small.zst";
     const fs::path big = g_folder / "memory-100mb.zst";
     if (bigState(small, testing::FixtureSize) && bigState(big, 100u << 20)) {
-        const long smallPeak = peakOfOneSave(small);
-        const long bigPeak = peakOfOneSave(big);
+        const long smallPeak = peakOfOneRun(SAVE_ONCE_PATH, small, "--backup");
+        const long bigPeak = peakOfOneRun(SAVE_ONCE_PATH, big, "--backup");
         const bool miss = bigPeak < 0 || bigPeak >= 10 * 1024;
         missed += miss;
         std::printf("\npeak memory of one save (a process of its own, with its backup)\n"
@@ -298,6 +408,14 @@ int main(int argc, char** argv)
     } else {
         std::printf("\nthe 100 MB state could not be written\n");
         ++missed;
+    }
+    // Memory of one load of each form. Goal: under 10 MB.
+    std::printf("\npeak memory of one load (a process of its own; goal: under 10240 kB)\n");
+    for (const RealForm& form : RealForms) {
+        const long peak = peakOfOneRun(LOAD_ONCE_PATH, realStateFile(form.file), nullptr);
+        const bool miss = peak < 0 || peak >= 10 * 1024;
+        missed += miss;
+        std::printf("  %-31s %6ld kB%s\n", form.file, peak, miss ? "  MISSED" : "");
     }
     fs::remove_all(g_folder);
     return missed == 0 ? 0 : 1;

@@ -1,7 +1,8 @@
 #pragma once
-// Where every value lives in a save state. The editor knows nothing else of the file: the
-// emulator's header and the rest of its state are carried through untouched. All positions
-// are 0-based byte offsets from the start of the file; numbers are little-endian.
+// Where every value lives in the console's work RAM (128 KiB, bank 7E first), which every
+// emulator's save state holds somewhere (formats/state_formats.h finds it). The editor knows
+// nothing else of the state: the rest of it is carried through untouched. All positions are
+// 0-based addresses in work RAM; numbers are little-endian.
 
 #include <array>
 #include <cstddef>
@@ -22,7 +23,7 @@ struct Run {
 // 16 records of 36 bytes, 37 bytes apart: the 37th byte of each stretch belongs to the
 // emulator and is never read or written.
 inline constexpr std::size_t SlotCount = 16;
-inline constexpr std::size_t SlotBase = 0x2214;  // record of slot 1
+inline constexpr std::size_t SlotBase = 0x1601;  // record of slot 1
 inline constexpr std::size_t SlotStride = 37;
 inline constexpr std::size_t RecordSize = 36;
 // Slots are numbered 1 to 16, as the character tabs are.
@@ -64,45 +65,45 @@ static_assert(Relic2 + 1 == RecordSize, "the record is packed, 36 bytes");
 
 // ---- Party-wide values -----------------------------------------------------------------
 // A 24-bit value is a word followed by its high byte.
-inline constexpr std::size_t Money = 0x2473;
-inline constexpr std::size_t Steps = 0x2479;
-inline constexpr std::size_t PlayHours = 0x0E2E;
-inline constexpr std::size_t PlayMinutes = 0x0E2F;
-inline constexpr std::size_t PlaySeconds = 0x0E30;
+inline constexpr std::size_t Money = 0x1860;
+inline constexpr std::size_t Steps = 0x1866;
+inline constexpr std::size_t PlayHours = 0x021B;
+inline constexpr std::size_t PlayMinutes = 0x021C;
+inline constexpr std::size_t PlaySeconds = 0x021D;
 // Battle values of the four party members and six enemies, as words unless noted.
-inline constexpr Run BattleHP{0x3A8B, 4, 2};
-inline constexpr Run BattleHPCopy{0x4807, 4, 2};  // the game's second copy: written, never read
-inline constexpr Run EnemyHP{0x480F, 6, 2};
-inline constexpr Run BattleMP{0x481B, 4, 2};
-inline constexpr Run BattleTimer{0x3E2A, 4, 2};  // single bytes; the bytes between are not ours
-inline constexpr std::size_t LockeClothes = 0x2AB3;
-inline constexpr std::size_t MorphPower = 0x4B44;
-inline constexpr std::size_t Coarl = 0x2BE3;
+inline constexpr Run BattleHP{0x2E78, 4, 2};
+inline constexpr Run BattleHPCopy{0x3BF4, 4, 2};  // the game's second copy: written, never read
+inline constexpr Run EnemyHP{0x3BFC, 6, 2};
+inline constexpr Run BattleMP{0x3C08, 4, 2};
+inline constexpr Run BattleTimer{0x3217, 4, 2};  // single bytes; the bytes between are not ours
+inline constexpr std::size_t LockeClothes = 0x1EA0;
+inline constexpr std::size_t MorphPower = 0x3F31;
+inline constexpr std::size_t Coarl = 0x1FD0;
 
 // ---- Grant areas: written by a save when asked, never read -----------------------------
-inline constexpr std::size_t AirshipFlag = 0x2ACA;
-inline constexpr std::size_t AirshipSpot = 0x2B75;
+inline constexpr std::size_t AirshipFlag = 0x1EB7;
+inline constexpr std::size_t AirshipSpot = 0x1F62;
 inline constexpr std::size_t AirshipSpotLength = 2;
 // Where the party stands on the map: two bytes with one foreign byte between them.
-inline constexpr std::array<std::size_t, 2> CharacterSpot{0x0CF3, 0x0CF5};
+inline constexpr std::array<std::size_t, 2> CharacterSpot{0x00E0, 0x00E2};
 inline constexpr std::size_t InventorySlots = 256;
-inline constexpr std::size_t ItemIds = 0x247C;     // one id per inventory slot
-inline constexpr std::size_t ItemCounts = 0x257C;  // one count per inventory slot
-inline constexpr std::size_t EsperMask = 0x267C;
+inline constexpr std::size_t ItemIds = 0x1869;     // one id per inventory slot
+inline constexpr std::size_t ItemCounts = 0x1969;  // one count per inventory slot
+inline constexpr std::size_t EsperMask = 0x1A69;
 inline constexpr std::size_t EsperMaskLength = 4;
-inline constexpr Run SpellTable{0x2681, 12, 54};  // one row of spell bytes per character
+inline constexpr Run SpellTable{0x1A6E, 12, 54};  // one row of spell bytes per character
 inline constexpr std::size_t SpellRowLength = 54;
-inline constexpr std::size_t SwdTechMask = 0x290A;
-inline constexpr std::size_t BlitzMask = 0x293B;
-inline constexpr std::size_t LoreMask = 0x293C;
+inline constexpr std::size_t SwdTechMask = 0x1CF7;
+inline constexpr std::size_t BlitzMask = 0x1D28;
+inline constexpr std::size_t LoreMask = 0x1D29;
 inline constexpr std::size_t LoreMaskLength = 2;
-inline constexpr std::size_t RageMask = 0x293E;
+inline constexpr std::size_t RageMask = 0x1D2B;
 inline constexpr std::size_t RageMaskLength = 33;
-inline constexpr std::size_t DanceMask = 0x295F;
-inline constexpr std::size_t RareItemMask = 0x2ACD;
+inline constexpr std::size_t DanceMask = 0x1D4C;
+inline constexpr std::size_t RareItemMask = 0x1EBA;
 inline constexpr std::size_t RareItemMaskLength = 3;
 
-// The highest byte the editor touches, and so the shortest file that holds every value.
+// The highest byte the editor touches, and so the shortest work RAM that holds every value.
 inline constexpr std::size_t LastByte = MorphPower;
 inline constexpr std::size_t RequiredLength = LastByte + 1;
 
@@ -166,11 +167,11 @@ constexpr bool areasWithin(std::size_t length)
     return true;
 }
 static_assert(areasApart(), "no two values share a byte");
-static_assert(areasWithin(RequiredLength), "every value lies before the end of the shortest file");
+static_assert(areasWithin(RequiredLength), "every value lies before the end of the shortest work RAM");
 static_assert(SpellTable.step == SpellRowLength);
-static_assert(slotOffset(16) == 0x243F && slotOffset(3) + record::Level == 0x2265);
-static_assert(SpellTable.at(6) == 0x27C5);
-static_assert(RequiredLength == 0x4B45);
+static_assert(slotOffset(16) == 0x182C && slotOffset(3) + record::Level == 0x1652);
+static_assert(SpellTable.at(6) == 0x1BB2);
+static_assert(RequiredLength == 0x3F32);
 
 // ---- Byte order ------------------------------------------------------------------------
 // Words are stored low byte first.

@@ -7,6 +7,8 @@
 #include "document/catalogues.h"
 #include "document/file_io.h"
 #include "document/file_save.h"
+#include "document/formats/state_formats.h"
+#include "document/formats/zsnes.h"
 #include "document/grants.h"
 #include "document/layout.h"
 #include "document/numeric.h"
@@ -30,6 +32,21 @@ std::string quoted(const std::string& fileName)
 std::string tooShort(std::size_t length)
 {
     return "too short to be a save state (" + std::to_string(length) + " bytes)";
+}
+
+// What a ZSNES state must hold, and all that is read of it: its work RAM up to the last value.
+constexpr std::size_t ZsnesHead = formats::zsnes::WorkRamOffset + layout::RequiredLength;
+
+// The bytes of a state of a file of `size` bytes: of a ZSNES state the first ones alone, up to
+// the last value; of any other the whole file, read whole again (its first bytes come from the
+// cache), up to one byte past the largest a state can be (a file that grew since its size was
+// taken is read to that byte).
+Expected<std::vector<std::uint8_t>> readState(int fd, off_t size)
+{
+    auto head = fileio::readUpTo(fd, ZsnesHead);
+    if (!head || head.value().size() < ZsnesHead || formats::zsnes::Recognise(head.value()))
+        return head;
+    return fileio::readUpTo(fd, std::min(formats::FileLimit, static_cast<std::size_t>(size)) + 1);
 }
 
 // Every text of a save request, checked and read as the number its field stores.
@@ -156,10 +173,14 @@ LoadedState ReadState(std::span<const std::uint8_t> bytes)
 
 Expected<LoadedState> ParseSaveState(std::span<const std::uint8_t> bytes, const std::string& fileName)
 {
-    // The emulator's header and the rest of its state are not checked: only the length.
-    if (bytes.size() < layout::RequiredLength)
+    const auto where = formats::Locate(bytes);
+    if (!where)
+        return DocumentError{quoted(fileName) + " " + where.error()};
+    // Only a ZSNES state can hold less than all of work RAM: what it holds must reach the last value.
+    const auto workRam = where.value().workRam(bytes);
+    if (workRam.size() < layout::RequiredLength)
         return DocumentError{quoted(fileName) + " is " + tooShort(bytes.size())};
-    return ReadState(bytes);
+    return ReadState(workRam);
 }
 
 Expected<LoadedState> LoadSaveState(const std::string& fileName)
@@ -173,8 +194,7 @@ Expected<LoadedState> LoadSaveState(const std::string& fileName)
     case fileio::OpenedFile::Refusal::NotRegular:
         return DocumentError{quoted(fileName) + " is not a regular file"};
     }
-    // Every value lies in the first RequiredLength bytes: nothing after them is read.
-    auto bytes = fileio::readUpTo(in.fd.get(), layout::RequiredLength);
+    auto bytes = readState(in.fd.get(), in.info.st_size);
     if (!bytes)
         return DocumentError{quoted(fileName) + " cannot be read: " + bytes.error()};
     in.fd.close();
@@ -222,17 +242,21 @@ Status WriteSaveState(const std::string& fileName, const SaveRequest& request, c
     if (!target)
         return refused(target.error());
     fileio::SaveTarget& file = target.value();
-    if (file.info.st_size < static_cast<off_t>(layout::RequiredLength))
-        return refused("it is " + tooShort(static_cast<std::size_t>(file.info.st_size)));
-
-    // Only the bytes a save may change are read; the rest of the file never enters memory.
-    auto before = fileio::readUpTo(file.fd.get(), layout::RequiredLength);
+    // Of a ZSNES state only the bytes a save may change are read; the rest of the file never
+    // enters memory.
+    auto before = readState(file.fd.get(), file.info.st_size);
     if (!before)
         return refused(before.error());
-    if (before.value().size() < layout::RequiredLength)
+    const auto where = formats::Locate(before.value());
+    if (!where)
+        return refused("it " + where.error());
+    if (where.value().form.emulator != formats::Emulator::Zsnes)
+        return refused("it is " + formats::Describe(where.value().form) +
+                       ", and the editor saves only ZSNES states so far");
+    if (before.value().size() < ZsnesHead)
         return refused("it is " + tooShort(before.value().size()));
     std::vector<std::uint8_t> after = before.value();
-    if (auto applied = ApplySave(after, request); !applied)
+    if (auto applied = ApplySave(std::span(after).subspan(formats::zsnes::WorkRamOffset), request); !applied)
         return refused(applied.error());
     if (auto saved = fileio::saveHead(file, before.value(), after, {.KeepBackup = options.KeepBackup});
         !saved)

@@ -48,13 +48,16 @@ struct SaveRequest {
     GrantChoices Grants;
 };
 
-// Reads the bytes that hold every value the editor knows. Fails, naming the file and the
+// Reads a save state of any form the editor knows (formats/state_formats.h) in one pass: of a
+// ZSNES state only the first bytes, up to the last value. Fails, naming the file and the
 // reason, when it cannot be read, is not a regular file (never waiting on a FIFO or a
-// device), or is too short to hold every value.
+// device), is no save state the editor knows or a damaged one, or is too short to hold
+// every value.
 Expected<LoadedState> LoadSaveState(const std::string& fileName);
-LoadedState ReadState(std::span<const std::uint8_t> bytes);  // bytes: at least RequiredLength
-// The loader's part after the read: refuses bytes too short to hold every value, naming
-// fileName, and otherwise yields what ReadState yields.
+// The values in work RAM (at least layout::RequiredLength bytes of it).
+LoadedState ReadState(std::span<const std::uint8_t> workRam);
+// The loader's part after the read, on the file's bytes: recognises the form and reads work
+// RAM, or refuses, naming fileName.
 Expected<LoadedState> ParseSaveState(std::span<const std::uint8_t> bytes, const std::string& fileName);
 
 struct SaveOptions {
@@ -64,7 +67,8 @@ struct SaveOptions {
 };
 
 // Checks every text, reads the bytes a save may change as the file holds them now, applies
-// all changes to them in memory and writes them back (file_save.h says how); the length,
+// all changes to them in memory and writes them back (file_save.h says how). Only ZSNES
+// states are saved so far: any other form is refused and nothing written. The length,
 // owner, mode, links and attributes of the file stay as they were. Reports success only
 // once the bytes are on disk. A refused save (a text that does not fit, a file that cannot be
 // written) writes nothing and keeps no backup.
@@ -74,8 +78,8 @@ Status WriteSaveState(const std::string& fileName, const SaveRequest& request,
 // or why the saved file could not be read back.
 Expected<LoadedState> SaveAndReload(const std::string& fileName, const SaveRequest& request,
                                     const SaveOptions& options = {});
-// The in-memory part of the save on the file's first bytes (at least RequiredLength of
-// them): refuses a text that does not fit its field, and then changes nothing.
-Status ApplySave(std::span<std::uint8_t> bytes, const SaveRequest& request);
+// The in-memory part of the save on work RAM (at least layout::RequiredLength bytes of it):
+// refuses a text that does not fit its field, and then changes nothing.
+Status ApplySave(std::span<std::uint8_t> workRam, const SaveRequest& request);
 
 }  // namespace tessaril

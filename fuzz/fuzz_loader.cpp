@@ -1,6 +1,8 @@
-// Arbitrary bytes as a save state: the loader's length check, a load and unedited save that
-// must give back what was loaded, and saves of arbitrary texts and grants that must either
-// refuse and change nothing, or change only the bytes a save may write.
+// Arbitrary bytes as a save-state file: the loader's recognition of every form and its
+// readers, each form written back with changed work RAM and read again; then the bytes as
+// work RAM: a load and unedited save that must give back what was loaded, and saves of
+// arbitrary texts and grants that must either refuse and change nothing, or change only the
+// bytes a save may write.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "document/formats/state_formats.h"
 #include "document/grants.h"
 #include "document/layout.h"
 #include "document/numeric.h"
@@ -37,6 +40,35 @@ const std::array<bool, layout::RequiredLength>& writable()
     return mask;
 }
 
+// A recognised file written back with three bytes of its work RAM changed: the writer's
+// output is of the same form, holds the change, and once unpacked differs nowhere else.
+void checkRewrite(std::span<const std::uint8_t> file, const formats::Located& where)
+{
+    const auto workRam = where.workRam(file);
+    FUZZ_CHECK(workRam.size() == where.length);
+    FUZZ_CHECK(where.form.emulator == formats::Emulator::Zsnes || where.length == formats::WorkRamSize);
+    if (workRam.empty())
+        return;
+    Bytes edited(workRam.begin(), workRam.end());
+    for (std::size_t at : {std::size_t{0}, edited.size() / 2, edited.size() - 1})
+        edited[at] ^= 0xA5;
+    const Bytes saved = formats::Rewrite(file, where, edited);
+    const auto again = formats::Locate(saved);
+    FUZZ_CHECK(again.ok());
+    FUZZ_CHECK(again.value().form == where.form && again.value().offset == where.offset);
+    const auto reread = again.value().workRam(saved);
+    FUZZ_CHECK(std::equal(reread.begin(), reread.end(), edited.begin(), edited.end()));
+    const bool packed = where.form.packing != formats::Packing::None;
+    const std::span<const std::uint8_t> before =
+        packed ? std::span<const std::uint8_t>(where.unpacked) : file;
+    const std::span<const std::uint8_t> after =
+        packed ? std::span<const std::uint8_t>(again.value().unpacked) : saved;
+    FUZZ_CHECK(before.size() == after.size());
+    FUZZ_CHECK(std::equal(before.begin(), before.begin() + where.offset, after.begin()));
+    FUZZ_CHECK(std::equal(before.begin() + where.offset + where.length, before.end(),
+                          after.begin() + where.offset + where.length));
+}
+
 // The file path of a memory file holding the input, so that the real loader reads it.
 void checkLoaderOnFile(const std::uint8_t* data, std::size_t size)
 {
@@ -47,16 +79,17 @@ void checkLoaderOnFile(const std::uint8_t* data, std::size_t size)
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
     const auto loaded = LoadSaveState(path);
     const auto parsed = ParseSaveState({data, size}, path);
-    FUZZ_CHECK(loaded.ok() == (size >= layout::RequiredLength));
     FUZZ_CHECK(parsed.ok() == loaded.ok());
     if (loaded.ok()) {
         FUZZ_CHECK(loaded.value().Party == parsed.value().Party);
         FUZZ_CHECK(loaded.value().Slots == parsed.value().Slots);
     } else {
         FUZZ_CHECK(loaded.error() == parsed.error());
-        FUZZ_CHECK(loaded.error() ==
-                   "\"" + path + "\" is too short to be a save state (" + std::to_string(size) + " bytes)");
+        FUZZ_CHECK(loaded.error().rfind("\"" + path + "\" ", 0) == 0);  // names the file
     }
+    const auto where = formats::Locate({data, size});
+    if (where.ok())
+        checkRewrite({data, size}, where.value());
 }
 
 void checkUneditedSave(const Bytes& state)

@@ -32,7 +32,8 @@ constexpr std::array<std::string_view, 5> QtFlags = {"reverse", "nograb", "dogra
 std::string help()
 {
     std::string text(Usage);
-    text += "Edit a save state of the ZSNES emulator, made while playing Tessaril.\n"
+    text += "Edit a save state made while playing Tessaril: of ZSNES, of snes9x (alone or in RetroArch)\n"
+            "or of bsnes-mercury (in RetroArch).\n"
             "\n"
             "  FILE           the save state to open, as File, Load opens it\n"
             "  -h, --help     show this help and exit\n"

@@ -11,7 +11,7 @@ Dialogs Dialogs::Standard()
     // Qt's own dialog everywhere: a desktop's native chooser would differ from machine to machine.
     dialogs.openSaveState = [](QWidget* parent) -> std::optional<QString> {
         const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(),
-                                                          QStringLiteral("Zsnes Savestates (*.zs*)"), nullptr,
+                                                          OpenFilters().join(QStringLiteral(";;")), nullptr,
                                                           QFileDialog::DontUseNativeDialog);
         if (path.isEmpty())
             return std::nullopt;
@@ -21,6 +21,13 @@ Dialogs Dialogs::Standard()
         QMessageBox::warning(parent, title, text);
     };
     return dialogs;
+}
+
+QStringList Dialogs::OpenFilters()
+{
+    return {QStringLiteral("Zsnes Savestates (*.zs*)"),
+            QStringLiteral("snes9x states (*.000 *.001 *.002 *.003 *.004 *.005 *.006 *.007 *.008 *.009)"),
+            QStringLiteral("RetroArch states (*.state*)"), QStringLiteral("All files (*)")};
 }
 
 }  // namespace tessaril

@@ -2,6 +2,7 @@
 // The window's two dialogs behind seams that tests can answer.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -15,7 +16,11 @@ struct Dialogs {
     // An error message for the user.
     std::function<void(QWidget* parent, const QString& title, const QString& text)> showError;
 
-    static Dialogs Standard();  // QFileDialog (filter "Zsnes Savestates (*.zs*)") and QMessageBox
+    static Dialogs Standard();  // QFileDialog (OpenFilters) and QMessageBox
+
+    // The open dialog's file types: the ZSNES states first, chosen when the dialog opens;
+    // then the states of the other emulators the editor reads, and every file.
+    static QStringList OpenFilters();
 };
 
 }  // namespace tessaril

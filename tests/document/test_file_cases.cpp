@@ -116,7 +116,7 @@ protected:
         StateFolder::SetUp();
         m_old = MakeSaveStateBytes();
         m_new = crash::Saved(m_old);
-        m_request = crash::Edit(ReadState(m_old));
+        m_request = crash::Edit(ReadState(WorkRamOf(m_old)));
     }
 
     Status save(const fs::path& path, bool backup = false)

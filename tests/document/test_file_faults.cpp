@@ -62,7 +62,7 @@ protected:
             ::setxattr(m_path.c_str(), Attribute, AttributeValue.data(), AttributeValue.size(), 0) == 0;
         if (GetParam().secondLink)
             fs::create_hard_link(m_path, m_folder / "links" / "game.zst");
-        m_request = crash::Edit(ReadState(m_old));
+        m_request = crash::Edit(ReadState(WorkRamOf(m_old)));
     }
 
     Status save(sys::FaultPlan& plan)

@@ -116,7 +116,7 @@ TEST(SaveGrants, EachGrantWritesExactlyItsOwnBytes)
     for (const GrantCase& c : grantCases()) {
         SCOPED_TRACE(c.what);
         Bytes bytes = base;
-        SaveGrants(bytes, c.grants);
+        SaveGrants(WorkRamOf(bytes), c.grants);
         const ByteChanges expected = against(base, c.bytes);
         EXPECT_EQ(expected.empty(), c.bytes.empty()) << "the fixture should show the grant";
         EXPECT_EQ(changes(base, bytes), expected);
@@ -130,18 +130,18 @@ TEST(SaveGrants, ListedCornersOfTheInventoryAndSpellTable)
     Bytes bytes = grantFixture();
     GrantChoices g;
     g.Items = ItemChoice::AllItems;
-    SaveGrants(bytes, g);
+    SaveGrants(WorkRamOf(bytes), g);
     EXPECT_EQ(bytes[0x247C + 255], 255);  // slot 255 gets id 255 and still a count of 99
     EXPECT_EQ(bytes[0x257C + 255], 99);
 
     g.Items = ItemChoice::WeaponsAndTools;
-    SaveGrants(bytes, g);
+    SaveGrants(WorkRamOf(bytes), g);
     EXPECT_EQ(std::count(bytes.begin() + 0x257C, bytes.begin() + 0x267C, 99), 103);
 
     bytes = grantFixture();
     g = {};
     g.Spells[6] = true;  // Celes
-    SaveGrants(bytes, g);
+    SaveGrants(WorkRamOf(bytes), g);
     EXPECT_EQ(changes(grantFixture(), bytes).begin()->first, 0x27C5u);
     EXPECT_EQ(changes(grantFixture(), bytes).rbegin()->first, 0x27FAu);
 }
@@ -156,7 +156,7 @@ TEST(SaveGrants, UntickedMasksKeepWhatTheyHeld)
     g.Blitz = g.Dances = g.Lores = g.SwdTechs = g.RareItems = true;
     g.Spells.fill(true);
     g.Items = ItemChoice::ClearOut;
-    SaveGrants(bytes, g);
+    SaveGrants(WorkRamOf(bytes), g);
     EXPECT_TRUE(std::equal(bytes.begin() + 0x267C, bytes.begin() + 0x2680, before.begin() + 0x267C));
     EXPECT_TRUE(std::equal(bytes.begin() + 0x293E, bytes.begin() + 0x295F, before.begin() + 0x293E));
 }

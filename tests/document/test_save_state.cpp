@@ -89,23 +89,24 @@ TEST(ReadState, KeepsTheClothesByteOnlyWhenTheListHasIt)
     for (auto [byte, entry] : cases) {
         SCOPED_TRACE(byte);
         bytes[0x2AB3] = byte;
-        EXPECT_EQ(ReadState(bytes).LockeClothes, entry);
+        EXPECT_EQ(ReadState(WorkRamOf(bytes)).LockeClothes, entry);
     }
 }
 
 TEST(ReadState, NeverReadsTheHitPointCopy)
 {
     Bytes bytes = MakeSaveStateBytes(0x4B45);
-    const LoadedState before = ReadState(bytes);
+    const LoadedState before = ReadState(WorkRamOf(bytes));
     put(bytes, 0x4807, {1, 2, 3, 4, 5, 6, 7, 8});
-    EXPECT_EQ(ReadState(bytes).Party, before.Party);
+    EXPECT_EQ(ReadState(WorkRamOf(bytes)).Party, before.Party);
 }
 
 TEST_F(SaveStateFiles, LoadRefusesWhatCannotBeASaveState)
 {
     fs::create_directory(m_folder / "folder.zst");
-    const std::string shortFile = stateFile(Bytes(0x4B44, 0), "short.zst");
+    const std::string shortFile = stateFile(MakeSaveStateBytes(0x4B44), "short.zst");
     const std::string emptyFile = stateFile(Bytes{}, "empty.zst");
+    const std::string zeros = stateFile(Bytes(0x4B45, 0), "zeros.zst");
     const std::string missing = (m_folder / "missing.zst").string();
     const std::string folder = (m_folder / "folder.zst").string();
     const std::pair<std::string, std::string> cases[] = {
@@ -113,7 +114,8 @@ TEST_F(SaveStateFiles, LoadRefusesWhatCannotBeASaveState)
         {"", "\"\" cannot be opened: it does not exist"},
         {folder, "\"" + folder + "\" is a folder"},
         {shortFile, "\"" + shortFile + "\" is too short to be a save state (19268 bytes)"},
-        {emptyFile, "\"" + emptyFile + "\" is too short to be a save state (0 bytes)"},
+        {emptyFile, "\"" + emptyFile + "\" is not a save state of an emulator the editor knows"},
+        {zeros, "\"" + zeros + "\" is not a save state of an emulator the editor knows"},
     };
     for (const auto& [path, message] : cases) {
         SCOPED_TRACE(path);
@@ -121,8 +123,8 @@ TEST_F(SaveStateFiles, LoadRefusesWhatCannotBeASaveState)
         ASSERT_FALSE(loaded.ok());
         EXPECT_EQ(loaded.error(), message);
     }
-    // One byte more is enough: nothing but the length is checked, not even the header.
-    EXPECT_TRUE(LoadSaveState(stateFile(Bytes(0x4B45, 0), "shortest.zst")).ok());
+    // One byte more is enough: a ZSNES header and the bytes up to the last value.
+    EXPECT_TRUE(LoadSaveState(stateFile(MakeSaveStateBytes(0x4B45), "shortest.zst")).ok());
 }
 
 TEST_F(SaveStateFiles, SaveWithoutEditChangesOnlyTheHitPointCopy)
@@ -263,7 +265,7 @@ TEST_F(SaveStateFiles, RefusedTextLeavesTheFileAsItWas)
         EXPECT_EQ(readFile(path), before);
 
         Bytes inMemory = before;
-        EXPECT_FALSE(ApplySave(inMemory, request).ok());
+        EXPECT_FALSE(ApplySave(WorkRamOf(inMemory), request).ok());
         EXPECT_EQ(inMemory, before);
     }
     EXPECT_EQ(entries(), std::vector<std::string>{"game.zst"});
@@ -271,11 +273,12 @@ TEST_F(SaveStateFiles, RefusedTextLeavesTheFileAsItWas)
 
 TEST_F(SaveStateFiles, SaveRefusesFilesItCannotReplace)
 {
-    const SaveRequest request = requestFrom(ReadState(MakeSaveStateBytes()));
+    const SaveRequest request = requestFrom(ReadState(WorkRamOf(MakeSaveStateBytes())));
     const std::string missing = (m_folder / "missing.zst").string();
     const std::string folder = (m_folder / "folder.zst").string();
     fs::create_directory(folder);
-    const std::string shortFile = stateFile(Bytes(0x4B44, 0x11), "short.zst");
+    const std::string shortFile = stateFile(MakeSaveStateBytes(0x4B44), "short.zst");
+    const std::string unknown = stateFile(Bytes(FixtureSize, 0x11), "unknown.zst");
     const std::string readOnly = stateFile(MakeSaveStateBytes(), "locked.zst");
     ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
     const std::string dangling = (m_folder / "dangling.zst").string();
@@ -287,6 +290,7 @@ TEST_F(SaveStateFiles, SaveRefusesFilesItCannotReplace)
         {"", "it does not exist"},
         {folder, "it is a folder"},
         {shortFile, "it is too short to be a save state (19268 bytes)"},
+        {unknown, "it is not a save state of an emulator the editor knows"},
         {readOnly, "it is read-only"},
     };
     const auto before = entries();
@@ -316,7 +320,7 @@ TEST_F(SaveStateFiles, SaveKeepsModeAndWritesThroughLinks)
     fs::create_symlink(path, link);
     const Bytes before = readFile(path);
 
-    SaveRequest request = requestFrom(ReadState(before));
+    SaveRequest request = requestFrom(ReadState(WorkRamOf(before)));
     request.Party.Coarl = "1";
     ASSERT_TRUE(WriteSaveState(link, request).ok());
 
@@ -330,13 +334,13 @@ TEST_F(SaveStateFiles, SaveKeepsModeAndWritesThroughLinks)
     EXPECT_EQ(entries(), (std::vector<std::string>{"game.zst", "link.zst"}));
 }
 
-TEST(ApplySave, RefusesBytesTooShortForEveryValue)
+TEST(ApplySave, RefusesWorkRamTooShortForEveryValue)
 {
-    Bytes bytes(0x4B44, 0x11);
-    Status applied = ApplySave(bytes, SaveRequest{});
+    Bytes workRam(0x3F31, 0x11);  // up to the last value but one byte
+    Status applied = ApplySave(workRam, SaveRequest{});
     ASSERT_FALSE(applied.ok());
-    EXPECT_EQ(applied.error(), "the bytes are too short to be a save state (19268 bytes)");
-    EXPECT_EQ(bytes, Bytes(0x4B44, 0x11));
+    EXPECT_EQ(applied.error(), "the bytes are too short to be a save state (16177 bytes)");
+    EXPECT_EQ(workRam, Bytes(0x3F31, 0x11));
 }
 
 }  // namespace

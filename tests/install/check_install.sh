@@ -3,7 +3,8 @@
 # ship: the desktop entry and the AppStream metainfo validate and agree with the MIME package,
 # the icon is there at every size and as vectors, the man page renders without a warning, the
 # installed program answers --version without a display, and a MIME database built from the
-# installed package (as a file manager's) tells save states from Zstandard archives.
+# installed package (as a file manager's) tells save states from Zstandard archives, and knows
+# the other emulators' states by content or name.
 # Usage: check_install.sh <build folder> <mime_probe binary> <version> <icon sizes, ;-separated>
 set -uo pipefail
 
@@ -13,6 +14,8 @@ probe=${2:?$usage}
 version=${3:?$usage}
 IFS=';' read -ra icon_sizes <<<"${4:?$usage}"
 type=application/x-zsnes-savestate
+snes9x=application/x-snes9x-savestate
+retroarch=application/x-retroarch-savestate
 
 source "$(dirname "$0")/checks.sh"
 
@@ -94,8 +97,10 @@ check "lintian's overrides go into the package alone" test ! -e "$share/lintian"
 entry() { sed -n "s/^$1=//p" "$desktop"; }
 check "Exec takes one file" equals "$(entry Exec)" "tessaril-editor %f"
 check "TryExec names the program" equals "$(entry TryExec)" "tessaril-editor"
-check "MimeType is the installed type" equals "$(entry MimeType)" "$type;"
-check "the MIME package declares that type" grep -q "<mime-type type=\"$type\">" "$mimepackage"
+check "MimeType lists the installed types" equals "$(entry MimeType)" "$type;$snes9x;$retroarch;"
+for t in "$type" "$snes9x" "$retroarch"; do
+    check "the MIME package declares $t" grep -q "<mime-type type=\"$t\">" "$mimepackage"
+done
 check "Keywords are given" test -n "$(entry Keywords)"
 main_categories() {
     local count=0 c
@@ -143,6 +148,15 @@ printf '\x28\xb5\x2f\xfd\x04\x58\x49\x00\x00Tessaril\n\xa4\x22\x23\x80' >"$files
 head -c 4096 /dev/zero >"$files/unknown.zst"
 { printf '\x80\x37\x12\x40'; head -c 4092 /dev/zero; } >"$files/rom.z64"
 
+# The other emulators: a raw snes9x snapshot, RetroArch's container and its compressed form.
+{ printf '#!s9xsnp:0012\nNAM:000008:Removed\0'; head -c 4068 /dev/zero; } >"$files/snapshot.bin"
+{ printf 'RASTATE\x01MEM \x10\0\0\0'; head -c 4080 /dev/zero; } >"$files/container.bin"
+{ printf '#RZIPv\x01#\0\0\x02\0'; head -c 4084 /dev/zero; } >"$files/compressed.bin"
+for name in game.state game.state1 game.state9 game.state.auto; do
+    cp "$files/compressed.bin" "$files/$name"
+done
+head -c 4096 /dev/zero >"$files/unknown.state"
+
 XDG_DATA_DIRS="$data" XDG_DATA_HOME="$work/home" "$probe" "$files"/* >"$work/types" 2>"$work/probe.log" ||
     { cat "$work/probe.log"; echo "install_check: mime_probe failed" >&2; exit 1; }
 type_of() {  # type_of <file> <expected type>
@@ -157,5 +171,12 @@ check "a state under another name is known by its header" type_of state.bin "$ty
 check "a Zstandard archive named .zst stays an archive" type_of archive.zst application/zstd
 check "a .zst of unknown content counts as a state" type_of unknown.zst "$type"
 check "a Nintendo 64 image named .z64 stays one" type_of rom.z64 application/x-n64-rom
+check "a snes9x snapshot is known by its header" type_of snapshot.bin "$snes9x"
+check "a RetroArch container is known by its header" type_of container.bin "$retroarch"
+check "a compressed RetroArch state is known by its header" type_of compressed.bin "$retroarch"
+for name in game.state game.state1 game.state9 game.state.auto; do
+    check "a RetroArch state named $name is one" type_of "$name" "$retroarch"
+done
+check "a .state of unknown content counts as a RetroArch state" type_of unknown.state "$retroarch"
 
 finish install_check

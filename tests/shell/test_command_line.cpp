@@ -33,8 +33,8 @@ QMap<QString, QString> shownValues(const frmEditor& window)
 testing::Bytes stateWithLevel(std::uint8_t level)
 {
     testing::Bytes bytes = testing::MakeSaveStateBytes();
-    bytes[layout::slotOffset(1) + layout::record::Level] = level;
-    bytes[layout::PlayMinutes] = 12;
+    testing::WorkRamOf(bytes)[layout::slotOffset(1) + layout::record::Level] = level;
+    testing::WorkRamOf(bytes)[layout::PlayMinutes] = 12;
     return bytes;
 }
 

@@ -58,7 +58,7 @@ void dropOn(QWidget* widget, const QMimeData* data)
 void writeState(const QString& file, std::uint8_t level)
 {
     testing::Bytes bytes = testing::MakeSaveStateBytes();
-    bytes[layout::slotOffset(1) + layout::record::Level] = level;
+    testing::WorkRamOf(bytes)[layout::slotOffset(1) + layout::record::Level] = level;
     QVERIFY(testing::writeFile(testing::nativePath(file), bytes));
 }
 

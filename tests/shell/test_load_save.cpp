@@ -18,7 +18,7 @@ using testing::Bytes;
 
 namespace {
 
-void putWord(Bytes& bytes, std::size_t offset, std::uint16_t value)
+void putWord(std::span<std::uint8_t> bytes, std::size_t offset, std::uint16_t value)
 {
     bytes[offset] = static_cast<std::uint8_t>(value & 0xFF);
     bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
@@ -27,7 +27,8 @@ void putWord(Bytes& bytes, std::size_t offset, std::uint16_t value)
 // The generated state with a few values that show how the window renders them.
 Bytes stateBytes()
 {
-    Bytes b = testing::MakeSaveStateBytes();
+    Bytes bytes = testing::MakeSaveStateBytes();
+    const auto b = testing::WorkRamOf(bytes);
     putWord(b, layout::Money, 0xFFFF);
     b[layout::Money + 2] = 0x01;                 // shows 131071
     putWord(b, layout::BattleHP.at(0), 0xFFFF);  // shows -1
@@ -36,19 +37,20 @@ Bytes stateBytes()
     b[layout::LockeClothes] = 0x28;  // "40-Soldier"
     b[layout::slotOffset(1) + layout::record::Level] = 42;
     putWord(b, layout::slotOffset(1) + layout::record::HPL, 999);
-    return b;
+    return bytes;
 }
 
 // What a save with no edit leaves: the second copy of the battle HP takes the first, and the
 // minutes the field corrected on load.
-Bytes savedWithoutEdit(Bytes b)
+Bytes savedWithoutEdit(Bytes bytes)
 {
+    const auto b = testing::WorkRamOf(bytes);
     for (std::size_t i = 0; i < layout::BattleHP.count; ++i) {
         b[layout::BattleHPCopy.at(i)] = b[layout::BattleHP.at(i)];
         b[layout::BattleHPCopy.at(i) + 1] = b[layout::BattleHP.at(i) + 1];
     }
     b[layout::PlayMinutes] = 59;
-    return b;
+    return bytes;
 }
 
 QString firstDifference(const Bytes& actual, const Bytes& expected)
@@ -141,15 +143,15 @@ void LoadSaveTest::saveWritesTheEditedField_data()
     QTest::addColumn<QByteArray>("written");
 
     QTest::newRow("money, three bytes low first, shown as the file now holds it")
-        << "txtMoney" << "0012345" << "12345" << int(layout::Money) << QByteArray("\x39\x30\x00", 3);
+        << "txtMoney" << "0012345" << "12345" << int(testing::ZsnesOffset(layout::Money)) << QByteArray("\x39\x30\x00", 3);
     QTest::newRow("battle HP -2 into a word")
-        << "txtBHP(2)" << "-2" << "-2" << int(layout::BattleHP.at(2)) << QByteArray("\xFE\xFF", 2);
+        << "txtBHP(2)" << "-2" << "-2" << int(testing::ZsnesOffset(layout::BattleHP.at(2))) << QByteArray("\xFE\xFF", 2);
     QTest::newRow("Coarl above a byte is kept at 255")
-        << "txtCoarl" << "300" << "255" << int(layout::Coarl) << QByteArray("\xFF", 1);
+        << "txtCoarl" << "300" << "255" << int(testing::ZsnesOffset(layout::Coarl)) << QByteArray("\xFF", 1);
     QTest::newRow("level of the shown character")
-        << "txtLevel" << "7" << "7" << int(layout::slotOffset(1) + layout::record::Level) << QByteArray("\x07", 1);
+        << "txtLevel" << "7" << "7" << int(testing::ZsnesOffset(layout::slotOffset(1) + layout::record::Level)) << QByteArray("\x07", 1);
     QTest::newRow("clothes from the list")
-        << "cboLocke" << "48-Merchant" << "48-Merchant" << int(layout::LockeClothes) << QByteArray("\x30", 1);
+        << "cboLocke" << "48-Merchant" << "48-Merchant" << int(testing::ZsnesOffset(layout::LockeClothes)) << QByteArray("\x30", 1);
     // clang-format on
 }
 
@@ -176,7 +178,8 @@ void LoadSaveTest::saveWritesTheEditedField()
         expected[std::size_t(offset + i)] = static_cast<std::uint8_t>(written[i]);
     if (field == "txtBHP(2)")  // the second copy follows the first
         for (int i = 0; i < written.size(); ++i)
-            expected[layout::BattleHPCopy.at(2) + std::size_t(i)] = static_cast<std::uint8_t>(written[i]);
+            expected[testing::ZsnesOffset(layout::BattleHPCopy.at(2)) + std::size_t(i)] =
+                static_cast<std::uint8_t>(written[i]);
     const QString difference = firstDifference(testing::readFile(testing::nativePath(m_w->path)), expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 

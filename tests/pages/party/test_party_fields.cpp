@@ -33,12 +33,12 @@ void clearByKeyboard(LimitedLineEdit* field)
     QTest::keyClick(field, Qt::Key_Delete);
 }
 
-std::uint16_t wordAt(const std::vector<std::uint8_t>& bytes, std::size_t offset)
+std::uint16_t wordAt(std::span<const std::uint8_t> bytes, std::size_t offset)
 {
     return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
 }
 
-std::uint32_t value24At(const std::vector<std::uint8_t>& bytes, std::size_t offset)
+std::uint32_t value24At(std::span<const std::uint8_t> bytes, std::size_t offset)
 {
     return wordAt(bytes, offset) | (std::uint32_t(bytes[offset + 2]) << 16);
 }
@@ -129,13 +129,13 @@ void TestPartyFields::loadedBytes()
     QFETCH(QString, shown);
     QFETCH(int, saved);
     auto bytes = MakeSaveStateBytes();
-    bytes[offset] = static_cast<std::uint8_t>(byte);
+    WorkRamOf(bytes)[offset] = static_cast<std::uint8_t>(byte);
     EditorWindow w(bytes);
     w.load();
     QCOMPARE(w.control<LimitedLineEdit>(field)->text(), shown);
     w.save();
     QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join('\n')));
-    QCOMPARE(int(w.fileBytes()[offset]), saved);
+    QCOMPARE(int(WorkRamOf(w.fileBytes())[offset]), saved);
     QCOMPARE(w.control<LimitedLineEdit>(field)->text(), shown);
 }
 
@@ -172,14 +172,15 @@ void TestPartyFields::everyFieldToItsBytesAndBack()
     w.save();
     QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join('\n')));
     const auto bytes = w.fileBytes();
+    const auto workRam = WorkRamOf(bytes);
     for (const FieldValue& v : values) {
-        const int stored = v.width == 1   ? bytes[v.offset]
-                           : v.width == 2 ? std::int16_t(wordAt(bytes, v.offset))
-                                          : int(value24At(bytes, v.offset));
+        const int stored = v.width == 1   ? workRam[v.offset]
+                           : v.width == 2 ? std::int16_t(wordAt(workRam, v.offset))
+                                          : int(value24At(workRam, v.offset));
         QVERIFY2(stored == v.value, qPrintable(QStringLiteral("%1 stored %2").arg(v.field).arg(stored)));
     }
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(wordAt(bytes, L::BattleHPCopy.at(i)), wordAt(bytes, L::BattleHP.at(i)));
+        QCOMPARE(wordAt(workRam, L::BattleHPCopy.at(i)), wordAt(workRam, L::BattleHP.at(i)));
 
     // The reload shows the same values; so does a fresh load of the file.
     for (const FieldValue& v : values)
@@ -193,9 +194,9 @@ void TestPartyFields::everyFieldToItsBytesAndBack()
 void TestPartyFields::clothesListKeptWhenTheByteHasNoEntry()
 {
     auto soldier = MakeSaveStateBytes();
-    soldier[L::LockeClothes] = 0x28;
+    WorkRamOf(soldier)[L::LockeClothes] = 0x28;
     auto unknown = MakeSaveStateBytes();
-    unknown[L::LockeClothes] = 0x07;
+    WorkRamOf(unknown)[L::LockeClothes] = 0x07;
 
     EditorWindow w(unknown);
     w.load();
@@ -203,7 +204,8 @@ void TestPartyFields::clothesListKeptWhenTheByteHasNoEntry()
     QCOMPARE(cboLocke->currentIndex(), -1);
     w.save();
     QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join('\n')));
-    QCOMPARE(int(w.fileBytes()[L::LockeClothes]), 0x07);  // no entry shown: the byte is not written
+    QCOMPARE(int(WorkRamOf(w.fileBytes())[L::LockeClothes]),
+             0x07);  // no entry shown: the byte is not written
 
     const QString second = w.filePath("soldier.zs2");
     QVERIFY(writeFile(nativePath(second), soldier));
@@ -215,7 +217,7 @@ void TestPartyFields::clothesListKeptWhenTheByteHasNoEntry()
     QCOMPARE(cboLocke->currentText(), QStringLiteral("40-Soldier"));
     w.save();
     QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join('\n')));
-    QCOMPARE(int(w.fileBytes()[L::LockeClothes]), 0x28);
+    QCOMPARE(int(WorkRamOf(w.fileBytes())[L::LockeClothes]), 0x28);
 }
 
 void TestPartyFields::textsThatDoNotFitAreRefused_data()

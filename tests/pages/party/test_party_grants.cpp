@@ -25,8 +25,8 @@ constexpr std::uint8_t SpotY = 0x34;
 std::vector<std::uint8_t> fixture()
 {
     auto bytes = MakeSaveStateBytes();
-    bytes[L::CharacterSpot[0]] = SpotX;
-    bytes[L::CharacterSpot[1]] = SpotY;
+    WorkRamOf(bytes)[L::CharacterSpot[0]] = SpotX;
+    WorkRamOf(bytes)[L::CharacterSpot[1]] = SpotY;
     return bytes;
 }
 
@@ -214,7 +214,7 @@ QString differences(const std::vector<std::uint8_t>& actual, const std::vector<s
 std::vector<std::uint8_t> applied(std::vector<std::uint8_t> bytes, const Writes& writes)
 {
     for (const auto& [offset, value] : writes)
-        bytes[offset] = value;
+        WorkRamOf(bytes)[offset] = value;
     return bytes;
 }
 
@@ -241,7 +241,7 @@ void TestPartyGrants::initTestCase()
     const auto original = fixture();
     for (const L::Area area : GrantAreas)
         for (std::size_t i = area.first; i < area.first + area.length; ++i)
-            QCOMPARE(m_baseline[i], original[i]);
+            QCOMPARE(WorkRamOf(m_baseline)[i], WorkRamOf(original)[i]);
 }
 
 void TestPartyGrants::grantReachesExactlyItsBytes_data()
@@ -286,19 +286,20 @@ void TestPartyGrants::secondSaveAppliesTheGrantsAgain()
     const auto original = fixture();
     for (const L::Area area : GrantAreas)
         for (std::size_t i = area.first; i < area.first + area.length; ++i)
-            reverted[i] = original[i];
-    reverted[L::CharacterSpot[0]] = 0x56;
-    reverted[L::CharacterSpot[1]] = 0x78;
+            WorkRamOf(reverted)[i] = WorkRamOf(original)[i];
+    WorkRamOf(reverted)[L::CharacterSpot[0]] = 0x56;
+    WorkRamOf(reverted)[L::CharacterSpot[1]] = 0x78;
     QVERIFY(reverted != firstSave);
     QVERIFY(writeFile(nativePath(w.path), reverted));
 
     w.save();
     QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join('\n')));
     auto expected = firstSave;
-    expected[L::CharacterSpot[0]] = 0x56;
-    expected[L::CharacterSpot[1]] = 0x78;
-    expected[L::AirshipSpot] = 0x56;
-    expected[L::AirshipSpot + 1] = 0x78;
+    const auto spots = WorkRamOf(expected);
+    spots[L::CharacterSpot[0]] = 0x56;
+    spots[L::CharacterSpot[1]] = 0x78;
+    spots[L::AirshipSpot] = 0x56;
+    spots[L::AirshipSpot + 1] = 0x78;
     const auto actual = w.fileBytes();
     QVERIFY2(actual == expected, qPrintable(differences(actual, expected)));
 }

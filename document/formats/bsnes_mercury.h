@@ -1,0 +1,24 @@
+#pragma once
+// bsnes-mercury states (libretro cores of Debian's libretro-bsnes-mercury packages): "BST1",
+// the serializer version as a 32-bit number, the cartridge's hash, a description and the
+// name of the profile the core was built as; then the console's state, the cartridge's
+// battery RAM first, with work RAM stored as it is. Only serializer version 0x1b is known:
+// another version lays the state out in another way. A save changes only work RAM's bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "document/expected.h"
+
+namespace tessaril::formats::bsnes_mercury {
+
+inline constexpr std::uint32_t SerializerVersion = 0x1b;
+
+bool Recognise(std::span<const std::uint8_t> state);
+
+// The offset of work RAM in the state. It follows the battery RAM, whose size the state's
+// length gives: each profile's state has a fixed size besides it.
+Expected<std::size_t> WorkRamAt(std::span<const std::uint8_t> state);
+
+}  // namespace tessaril::formats::bsnes_mercury

@@ -1,0 +1,305 @@
+// The emulators' forms on the real states: each recognised by its content and read to the
+// same values, each written back in its own form with only the changed work-RAM bytes
+// different once unpacked, and every malformed file refused with its own message.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "document/formats/state_formats.h"
+#include "fixture/state_files.h"
+#include "fixture/state_forms.h"
+
+namespace tessaril {
+namespace {
+
+using namespace tessaril::testing;
+using formats::Emulator;
+using formats::Form;
+using formats::Packing;
+
+struct FormCase {
+    const char* what;
+    std::function<Bytes()> bytes;
+    Form form;
+};
+
+// The real states, and the forms made from them that no fixture holds as a file: the raw
+// RetroArch container (RetroArch with compression off) and an RZIP around a bare core state
+// (RetroArch before it had its container).
+// clang-format off
+const FormCase Forms[] = {
+    {"ZSNES", [] { return realState("flat.zst"); }, {Emulator::Zsnes, false, Packing::None}},
+    {"snes9x snapshot", [] { return realState("snes9x.state"); }, {Emulator::Snes9x, false, Packing::None}},
+    {"snes9x slot", [] { return realState("snes9x.000"); }, {Emulator::Snes9x, false, Packing::Gzip}},
+    {"snes9x in RetroArch, compressed", [] { return realState("snes9x-retroarch.state"); }, {Emulator::Snes9x, true, Packing::Rzip}},
+    {"snes9x in RetroArch", [] { return unrzipped(realState("snes9x-retroarch.state")); }, {Emulator::Snes9x, true, Packing::None}},
+    {"snes9x compressed by RetroArch", [] { return rzipped(realState("snes9x.state")); }, {Emulator::Snes9x, false, Packing::Rzip}},
+    {"bsnes-mercury", [] { return realState("bsnes-mercury.state"); }, {Emulator::BsnesMercury, false, Packing::None}},
+    {"bsnes-mercury saved by RetroArch", [] { return realState("bsnes-mercury-retroarch.state"); }, {Emulator::BsnesMercury, true, Packing::Rzip}},
+    {"bsnes-mercury in RetroArch", [] { return unrzipped(realState("bsnes-mercury-retroarch.state")); }, {Emulator::BsnesMercury, true, Packing::None}},
+};
+// clang-format on
+
+// The file's data as its emulator reads it, unpacked without document/formats.
+Bytes unpacked(const Bytes& file, Packing packing)
+{
+    switch (packing) {
+    case Packing::None: return file;
+    case Packing::Gzip: return gunzipped(file);
+    case Packing::Rzip: return unrzipped(file);
+    }
+    return {};
+}
+
+// The compressed chunks of an RZIP file, each as stored.
+std::vector<Bytes> rzipChunks(const Bytes& file)
+{
+    std::vector<Bytes> chunks;
+    for (std::size_t at = 20; at < file.size();) {
+        const std::size_t length = getLittle(file, at, 4);
+        chunks.emplace_back(file.begin() + std::ptrdiff_t(at),
+                            file.begin() + std::ptrdiff_t(at + 4 + length));
+        at += 4 + length;
+    }
+    return chunks;
+}
+
+class StateForms : public StateFolder {};
+
+TEST_F(StateForms, EveryFormIsRecognisedAndShowsTheSameValues)
+{
+    const Bytes flat = realState("flat.zst");
+    const auto expected = LoadSaveState(stateFile(flat, "flat.zst"));
+    ASSERT_TRUE(expected.ok()) << expected.error();
+    for (const FormCase& c : Forms) {
+        SCOPED_TRACE(c.what);
+        const Bytes file = c.bytes();
+        const auto where = formats::Locate(file);
+        ASSERT_TRUE(where.ok()) << where.error();
+        EXPECT_EQ(where.value().form, c.form);
+        ASSERT_EQ(where.value().length, formats::WorkRamSize);
+        // The cartridge copied the first 16 KiB of the ZSNES state's work RAM.
+        const auto workRam = where.value().workRam(file);
+        EXPECT_TRUE(std::equal(workRam.begin(), workRam.begin() + 0x4000, WorkRamOf(flat).begin()));
+
+        const auto loaded = LoadSaveState(stateFile(file, "state"));
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        EXPECT_EQ(loaded.value().Slots, expected.value().Slots);
+        EXPECT_EQ(loaded.value().Party, expected.value().Party);
+        EXPECT_EQ(loaded.value().LockeClothes, expected.value().LockeClothes);
+    }
+}
+
+TEST(StateFormBytes, ZsnesIsKnownByEitherHeader)
+{
+    // clang-format off
+    const std::pair<std::string_view, bool> headers[] = {
+        {"ZSNES Save State File V143", true},
+        {"ZSNES Save State File V0.6", true},
+        {"ZSNES Save State File V142", false},
+        {"zsnes save state file v143", false},
+    };
+    // clang-format on
+    for (auto [header, known] : headers) {
+        SCOPED_TRACE(header);
+        Bytes bytes = MakeSaveStateBytes(0x4B45);
+        std::copy(header.begin(), header.end(), bytes.begin());
+        const auto where = formats::Locate(bytes);
+        ASSERT_EQ(where.ok(), known);
+        if (!known)
+            continue;
+        EXPECT_EQ(where.value().offset, 0xC13u);
+        EXPECT_EQ(where.value().length, 0x4B45u - 0xC13u);  // what the bytes hold of it
+    }
+}
+
+TEST(StateFormBytes, RewriteChangesOnlyTheChangedWorkRamBytes)
+{
+    // The first byte, the money and the last byte: the ends of work RAM and of RZIP's chunks.
+    const std::size_t edits[] = {0, 0x1860, formats::WorkRamSize - 1};
+    for (const FormCase& c : Forms) {
+        SCOPED_TRACE(c.what);
+        const Bytes file = c.bytes();
+        const auto where = formats::Locate(file);
+        ASSERT_TRUE(where.ok()) << where.error();
+        const auto old = where.value().workRam(file);
+        Bytes workRam(old.begin(), old.end());
+        for (std::size_t at : edits)
+            workRam[at] ^= 0x5A;
+
+        const Bytes saved = formats::Rewrite(file, where.value(), workRam);
+        const auto again = formats::Locate(saved);
+        ASSERT_TRUE(again.ok()) << again.error();
+        EXPECT_EQ(again.value().form, c.form);
+        const auto reread = again.value().workRam(saved);
+        EXPECT_TRUE(std::equal(reread.begin(), reread.end(), workRam.begin(), workRam.end()));
+
+        const Bytes before = unpacked(file, c.form.packing);
+        const Bytes after = unpacked(saved, c.form.packing);
+        ByteChanges expected;
+        for (std::size_t at : edits)
+            expected[where.value().offset + at] = workRam[at];
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(changes(before, after), expected);
+
+        if (c.form.packing == Packing::Gzip) {  // the header as snes9x wrote it
+            EXPECT_TRUE(std::equal(file.begin(), file.begin() + 10, saved.begin()));
+        }
+        if (c.form.packing == Packing::Rzip) {
+            EXPECT_TRUE(std::equal(file.begin(), file.begin() + 20, saved.begin()));
+            // Chunks without a changed byte are kept as they were compressed.
+            const auto oldChunks = rzipChunks(file), newChunks = rzipChunks(saved);
+            ASSERT_EQ(newChunks.size(), oldChunks.size());
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < oldChunks.size(); ++i) {
+                const std::size_t first = i * 0x20000, last = first + 0x20000;
+                bool changed = false;
+                for (std::size_t at : edits)
+                    changed |= where.value().offset + at >= first && where.value().offset + at < last;
+                if (!changed) {
+                    EXPECT_EQ(newChunks[i], oldChunks[i]) << "chunk " << i + 1;
+                    ++kept;
+                }
+            }
+            EXPECT_GT(kept, 0u);
+        }
+    }
+}
+
+Bytes cut(Bytes bytes, std::size_t length)
+{
+    bytes.resize(length);
+    return bytes;
+}
+
+Bytes with(Bytes bytes, std::size_t at, std::initializer_list<std::uint8_t> values)
+{
+    for (std::uint8_t v : values)
+        bytes.at(at++) = v;
+    return bytes;
+}
+
+Bytes joined(Bytes bytes, std::string_view more)
+{
+    bytes.insert(bytes.end(), more.begin(), more.end());
+    return bytes;
+}
+
+Bytes withLittle(Bytes bytes, std::size_t at, std::uint64_t value, int width)
+{
+    Bytes field;
+    putLittle(field, value, width);
+    std::copy(field.begin(), field.end(), bytes.begin() + std::ptrdiff_t(at));
+    return bytes;
+}
+
+Bytes text(std::string_view s)
+{
+    return Bytes(s.begin(), s.end());
+}
+
+TEST_F(StateForms, MalformedFilesAreRefusedAndLeftAsTheyWere)
+{
+    const Bytes snapshot = realState("snes9x.state");
+    const Bytes slot = realState("snes9x.000");
+    const Bytes compressed = realState("snes9x-retroarch.state");
+    const Bytes bsnes = realState("bsnes-mercury.state");
+    const std::string notAState = "is not a save state of an emulator the editor knows";
+    const std::string unreadable = "cannot be read as a save state: ";
+    const std::size_t ramBlock = 68503 - 11;  // the head of the snapshot's RAM block
+    Bytes zstd{0x28, 0xB5, 0x2F, 0xFD};
+    for (std::size_t i = 0; zstd.size() < 300000; ++i)
+        zstd.push_back(FillerByte(i));
+
+    const struct {
+        const char* what;
+        Bytes bytes;
+        std::string refusal;  // after the file's name
+        // clang-format off
+    } cases[] = {
+        {"a Zstandard archive", zstd, notAState},
+        {"zeros as long as a ZSNES state", Bytes(FixtureSize, 0), notAState},
+        {"a ZSNES header of no release", with(MakeSaveStateBytes(), 24, {'4', '2'}), notAState},
+        {"gzip cut short", cut(slot, slot.size() / 2), unreadable + "its gzip data ends too early"},
+        {"gzip with a damaged stream", with(slot, 10, {0xFF}), unreadable + "its gzip data is damaged (invalid block type)"},
+        {"gzip with a wrong checksum", with(slot, slot.size() - 8, {0x00, 0x00}), unreadable + "its gzip checksum does not match its data"},
+        {"gzip with more after it", joined(slot, "more"), unreadable + "it has other data after its gzip data"},
+        {"a gzip bomb", gzipped(Bytes(5 << 20, 0)), unreadable + "it would unpack to more than 4 MiB, more than any save state"},
+        {"gzip in gzip", gzipped(slot), unreadable + "it is gzip-compressed twice"},
+        {"a gzip-compressed ZSNES state", gzipped(realState("flat.zst")), notAState},
+        {"a snapshot without RAM", with(snapshot, ramBlock, {'R', 'A', 'X'}), unreadable + "its snes9x snapshot has no RAM block"},
+        {"a slot without RAM", gzipped(with(snapshot, ramBlock, {'R', 'A', 'X'})), unreadable + "its snes9x snapshot has no RAM block"},
+        {"a snapshot with a short RAM", joined(text("#!s9xsnp:0012\nRAM:001000:"), std::string(1000, 'r')),
+         unreadable + "the RAM block of its snes9x snapshot holds 1000 bytes, not 131072"},
+        {"a snapshot cut within RAM", cut(snapshot, 100000), unreadable + "its snes9x snapshot ends within its block RAM"},
+        {"a snapshot with a damaged block head", with(snapshot, ramBlock + 3, {'-'}), unreadable + "its snes9x snapshot has a damaged block head at byte 68492"},
+        {"RZIP whose header says more than its chunks hold", withLittle(compressed, 12, 823433, 8),
+         unreadable + "its RZIP chunks hold 823432 bytes, but its header says 823433"},
+        {"RZIP whose header says less than its chunks hold", withLittle(compressed, 12, 823431, 8),
+         unreadable + "its RZIP chunks hold 823432 bytes, but its header says 823431"},
+        {"RZIP whose header says more than any state", withLittle(compressed, 12, 5 << 20, 8),
+         unreadable + "its RZIP header says it unpacks to 5242880 bytes, more than any save state"},
+        {"RZIP bomb in a chunk", withLittle(rzipped(Bytes(5 << 20, 0), 8 << 20), 12, 1000, 8),
+         unreadable + "it would unpack to more than 4 MiB, more than any save state"},
+        {"RZIP cut short", cut(compressed, 1000), unreadable + "its RZIP chunk 1 ends too early"},
+        {"RZIP with a damaged chunk", with(compressed, 24, {0x00}), unreadable + "its RZIP chunk 1 is damaged (incorrect header check)"},
+        {"RZIP in RZIP", rzipped(compressed), unreadable + "it is a compressed RetroArch state inside another one"},
+        {"RZIP of another version", with(compressed, 6, {2}), "is a compressed RetroArch state of RZIP version 2; the editor knows version 1 only"},
+        {"RetroArch in RetroArch", inRetroArch(inRetroArch(bsnes)), unreadable + "it is a RetroArch state inside a RetroArch state"},
+        {"RZIP in RetroArch", inRetroArch(compressed), unreadable + "it is a RetroArch state inside a RetroArch state"},
+        {"RetroArch without a core state", text(std::string_view("RASTATE\x01" "END \0\0\0\0", 16)),
+         unreadable + "its RetroArch container holds no core state (no MEM block)"},
+        {"RetroArch cut within its core state", cut(inRetroArch(bsnes), 100000), unreadable + "its RetroArch container ends within a block"},
+        {"RetroArch of another version", with(inRetroArch(bsnes), 7, {2}), "is a RetroArch state of version 2; the editor knows version 1 only"},
+        {"RetroArch around a ZSNES state", inRetroArch(realState("flat.zst")), notAState},
+        {"bsnes-mercury of another serializer", with(bsnes, 4, {0x1c}), "is a bsnes-mercury state of serializer version 0x1c; the editor knows version 0x1b only"},
+        {"bsnes-mercury one byte short", cut(bsnes, bsnes.size() - 1),
+         unreadable + "its bsnes-mercury state (profile Accuracy) is 297875 bytes long, which fits no cartridge"},
+        {"bsnes-mercury of an unknown profile", with(bsnes, 584, {'X'}), unreadable + "its bsnes-mercury state is of a profile the editor does not know"},
+        {"more than any state", cut(snapshot, (4 << 20) + 1), "is larger than 4 MiB, more than any save state"},
+    };
+    // clang-format on
+    const SaveRequest request = requestFrom(ReadState(WorkRamOf(MakeSaveStateBytes())));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = stateFile(c.bytes, "refused.state");
+        const std::string name = "\"" + path + "\" ";
+        const auto loaded = LoadSaveState(path);
+        ASSERT_FALSE(loaded.ok());
+        EXPECT_EQ(loaded.error(), name + c.refusal);
+
+        // A save refuses the same file for the same reason, and writes nothing.
+        const Status saved = WriteSaveState(path, request);
+        ASSERT_FALSE(saved.ok());
+        EXPECT_EQ(saved.error(), name + "cannot be saved: it " + c.refusal);
+        EXPECT_EQ(readFile(path), c.bytes);
+        EXPECT_EQ(entries(), std::vector<std::string>{"refused.state"});
+    }
+}
+
+TEST_F(StateForms, SaveRefusesEveryFormButZsnesForNow)
+{
+    const SaveRequest request = requestFrom(ReadState(WorkRamOf(MakeSaveStateBytes())));
+    const std::pair<const char*, const char*> cases[] = {
+        {"snes9x.state", "a snes9x snapshot"},
+        {"snes9x.000", "a gzip-compressed snes9x snapshot"},
+        {"snes9x-retroarch.state", "a snes9x snapshot in a compressed RetroArch state"},
+        {"bsnes-mercury.state", "a bsnes-mercury state"},
+        {"bsnes-mercury-retroarch.state", "a bsnes-mercury state in a compressed RetroArch state"},
+    };
+    for (auto [name, form] : cases) {
+        SCOPED_TRACE(name);
+        const Bytes bytes = realState(name);
+        const std::string path = stateFile(bytes, name);
+        const Status saved = WriteSaveState(path, request, {.KeepBackup = true});
+        ASSERT_FALSE(saved.ok());
+        EXPECT_EQ(saved.error(), "\"" + path + "\" cannot be saved: it is " + form +
+                                     ", and the editor saves only ZSNES states so far");
+        EXPECT_EQ(readFile(path), bytes);
+        EXPECT_EQ(entries(), std::vector<std::string>{name});
+        std::filesystem::remove(path);
+    }
+}
+
+}  // namespace
+}  // namespace tessaril
