@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "document/file_io.h"
-#include "document/file_save.h"
+#include "document/file/file_io.h"
+#include "document/file/file_save.h"
 #include "document/grants.h"
 #include "document/layout.h"
 #include "document/numeric.h"

@@ -24,7 +24,7 @@
 #include <string>
 
 #include "crash/crash_edit.h"
-#include "document/file_system.h"
+#include "document/file/file_system.h"
 #include "fixture/save_state_fixture.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "crash/crash_edit.h"
-#include "document/file_save.h"
+#include "document/file/file_save.h"
 #include "fault_plans.h"
 #include "state_files.h"
 

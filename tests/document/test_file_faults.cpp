@@ -13,7 +13,7 @@
 #include <string>
 
 #include "crash/crash_edit.h"
-#include "document/file_io.h"
+#include "document/file/file_io.h"
 #include "fault_plans.h"
 #include "state_files.h"
 

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "document/expected.h"
-#include "document/file_io.h"
+#include "document/file/file_io.h"
 
 namespace tessaril::fileio {
 

@@ -1,4 +1,4 @@
-#include "document/file_system.h"
+#include "document/file/file_system.h"
 
 #include <dirent.h>
 #include <fcntl.h>

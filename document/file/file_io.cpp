@@ -1,10 +1,10 @@
-#include "document/file_io.h"
+#include "document/file/file_io.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
 
-#include "document/file_system.h"
+#include "document/file/file_system.h"
 
 namespace tessaril::fileio {
 

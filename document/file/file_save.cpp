@@ -1,4 +1,4 @@
-#include "document/file_save.h"
+#include "document/file/file_save.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "document/file_system.h"
+#include "document/file/file_system.h"
 
 namespace tessaril::fileio {
 
