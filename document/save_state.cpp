@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "document/file/file_io.h"
-#include "document/file/file_save.h"
 #include "document/grants.h"
 #include "document/layout.h"
 #include "document/numeric.h"
@@ -22,6 +21,18 @@ constexpr std::array<std::uint8_t, 3> ClothesBytes{0x20, 0x28, 0x30};
 std::span<std::uint8_t, CharacterRecord::Size> recordBytes(std::span<std::uint8_t> bytes, std::size_t slot)
 {
     return bytes.subspan(layout::slotOffset(slot)).first<CharacterRecord::Size>();
+}
+
+// The part of the file that a save reads and writes, and that a load reads and remembers: the
+// first RequiredLength bytes of a ZSNES state, which hold every value the editor knows.
+struct FilePart {
+    off_t offset;
+    std::size_t length;
+};
+
+FilePart savedPart()
+{
+    return {0, layout::RequiredLength};
 }
 
 std::string quoted(const std::string& fileName)
@@ -189,7 +200,7 @@ Expected<LoadedState> ParseSaveState(std::span<const std::uint8_t> bytes, const 
 
 Expected<LoadedState> LoadSaveState(const std::string& fileName)
 {
-    fileio::OpenedFile in = fileio::openRegular(fileName, O_RDONLY);
+    fileio::OpenedFile in = fileio::openRegular(AT_FDCWD, fileName, O_RDONLY);
     switch (in.refusal) {
     case fileio::OpenedFile::Refusal::None: break;
     case fileio::OpenedFile::Refusal::Failed:
@@ -198,12 +209,16 @@ Expected<LoadedState> LoadSaveState(const std::string& fileName)
     case fileio::OpenedFile::Refusal::NotRegular:
         return DocumentError{quoted(fileName) + " is not a regular file"};
     }
-    // Every value lies in the first RequiredLength bytes: nothing after them is read.
-    auto bytes = fileio::readUpTo(in.fd.get(), layout::RequiredLength);
+    // Every value lies in the saved part: nothing after it is read.
+    const FilePart part = savedPart();
+    auto bytes = fileio::readUpTo(in.fd.get(), part.length, part.offset);
     if (!bytes)
         return DocumentError{quoted(fileName) + " cannot be read: " + bytes.error()};
     in.fd.close();
-    return ParseSaveState(bytes.value(), fileName);
+    auto state = ParseSaveState(bytes.value(), fileName);
+    if (state)
+        state.value().Snapshot = {fileio::Identity::Of(in.info), std::move(bytes).value()};
+    return state;
 }
 
 Status ApplySave(std::span<std::uint8_t> bytes, const SaveRequest& request)
@@ -238,43 +253,57 @@ Status ApplySave(std::span<std::uint8_t> bytes, const SaveRequest& request)
     return Done{};
 }
 
-Status WriteSaveState(const std::string& fileName, const SaveRequest& request, const SaveOptions& options)
+SaveResult WriteSaveState(const std::string& fileName, const SaveRequest& request, const SaveOptions& options)
 {
-    const std::string name = quoted(fileName);
-    auto refused = [&](const std::string& why) { return DocumentError{name + " cannot be saved: " + why}; };
+    SaveResult result;
+    auto refused = [&](const std::string& why) {
+        result.Error = quoted(fileName) + " cannot be saved: " + why;
+        return result;
+    };
 
     auto target = fileio::openForSave(fileName);
     if (!target)
         return refused(target.error());
     fileio::SaveTarget& file = target.value();
-    if (file.info.st_size < static_cast<off_t>(layout::RequiredLength))
+    const FilePart part = savedPart();
+    if (file.info.st_size < part.offset + static_cast<off_t>(part.length))
         return refused("it is " + tooShort(static_cast<std::size_t>(file.info.st_size)));
 
     // Only the bytes a save may change are read; the rest of the file never enters memory.
-    auto before = fileio::readUpTo(file.fd.get(), layout::RequiredLength);
+    auto before = fileio::readUpTo(file.fd.get(), part.length, part.offset);
     if (!before)
         return refused(before.error());
-    if (before.value().size() < layout::RequiredLength)
+    if (before.value().size() < part.length)
         return refused("it is " + tooShort(before.value().size()));
+    if (options.Loaded && options.Loaded->Bytes != before.value()) {
+        result.Result = SaveResult::Outcome::Changed;
+        result.Found = {file.identity(), std::move(before).value()};
+        return result;
+    }
     std::vector<std::uint8_t> after = before.value();
     if (auto applied = ApplySave(after, request); !applied)
         return refused(applied.error());
-    if (auto saved = fileio::saveHead(file, before.value(), after, {.KeepBackup = options.KeepBackup});
-        !saved)
+    // A file that is not the one loaded may hold a newer state of the emulator's own.
+    const bool backup = options.KeepBackup || (options.Loaded && options.Loaded->File != file.identity());
+    auto saved = fileio::saveAt(file, part.offset, before.value(), after, {.KeepBackup = backup});
+    if (!saved)
         return refused(saved.error());
-    return Done{};
+    result.Result = SaveResult::Outcome::Saved;
+    result.Report = saved.value();
+    return result;
 }
 
-Expected<LoadedState> SaveAndReload(const std::string& fileName, const SaveRequest& request,
-                                    const SaveOptions& options)
+SaveResult SaveAndReload(const std::string& fileName, const SaveRequest& request, const SaveOptions& options)
 {
-    if (auto written = WriteSaveState(fileName, request, options); !written)
-        return DocumentError{written.error()};
+    SaveResult result = WriteSaveState(fileName, request, options);
+    if (!result.ok())
+        return result;
     auto reloaded = LoadSaveState(fileName);
-    if (!reloaded)
-        return DocumentError{"The changes were saved, but the file could not be read back: " +
-                             reloaded.error()};
-    return reloaded;
+    if (reloaded)
+        result.Reloaded = std::move(reloaded).value();
+    else
+        result.Error = "The changes were saved, but the file could not be read back: " + reloaded.error();
+    return result;
 }
 
 }  // namespace tessaril

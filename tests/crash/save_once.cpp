@@ -106,7 +106,8 @@ int main(int argc, char** argv)
             return 2;
         ::close(readyFd);
     }
-    const tessaril::Status saved = tessaril::WriteSaveState(file, request, {.KeepBackup = backup});
+    const tessaril::SaveResult saved =
+        tessaril::WriteSaveState(file, request, {.KeepBackup = backup, .Loaded = loaded.value().Snapshot});
     if (powerCut) {
         const std::string folder = file.substr(0, file.rfind('/') + 1) + ".";
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
