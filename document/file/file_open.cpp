@@ -86,6 +86,8 @@ Expected<SaveTarget> openForSave(const std::string& fileName)
 {
     SaveTarget target;
     target.path = fileName;
+    if (fileName.empty())
+        return failed(ENOENT);
     const std::size_t slash = fileName.rfind('/');
     const std::string folder = slash == std::string::npos ? "."
                                : slash == 0               ? "/"

@@ -119,11 +119,6 @@ Status writeContent(const SaveTarget& target, int to, const Content& content)
 // The file is still the one opened, under its name, with its length; else nothing is written.
 Status checkUnchanged(const SaveTarget& target)
 {
-    struct stat now {};
-    if (sys::fstat(target.fd.get(), &now) != 0)
-        return failed(errno);
-    if (now.st_size != target.info.st_size)
-        return DocumentError{"its length changed while it was being saved"};
     struct stat named {};
     const int follow = target.throughLink ? 0 : AT_SYMLINK_NOFOLLOW;
     if (sys::statAt(target.folder.get(), target.base.c_str(), &named, follow) != 0)
@@ -131,6 +126,11 @@ Status checkUnchanged(const SaveTarget& target)
                                : failed(errno);
     if (!sameFile(named, target.info))
         return DocumentError{"another file took its name while it was being saved"};
+    struct stat now {};
+    if (sys::fstat(target.fd.get(), &now) != 0)
+        return failed(errno);
+    if (now.st_size != target.info.st_size)
+        return DocumentError{"its length changed while it was being saved"};
     return Done{};
 }
 

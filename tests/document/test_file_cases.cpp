@@ -4,8 +4,11 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -20,7 +23,7 @@
 #include <string>
 
 #include "crash/crash_edit.h"
-#include "document/file/file_save.h"
+#include "document/file/file_temporary.h"
 #include "fault_plans.h"
 #include "state_files.h"
 
@@ -97,9 +100,11 @@ ChildRun runInChild(const std::function<std::string()>& body, bool unprivileged,
     return run;
 }
 
-std::string statusText(const Status& status)
+std::string statusText(const SaveResult& saved)
 {
-    return status.ok() ? "saved" : status.error();
+    if (!saved.ok())
+        return saved.error();
+    return saved.Report.backupTrouble.empty() ? "saved" : "saved, no backup: " + saved.Report.backupTrouble;
 }
 
 struct stat statOf(const fs::path& path)
@@ -119,7 +124,7 @@ protected:
         m_request = crash::Edit(ReadState(m_old));
     }
 
-    Status save(const fs::path& path, bool backup = false)
+    SaveResult save(const fs::path& path, bool backup = false)
     {
         return WriteSaveState(path.string(), m_request, {.KeepBackup = backup});
     }
@@ -203,7 +208,8 @@ struct OtherUserCase {
     mode_t fileMode;
     uid_t fileOwner;
     gid_t fileGroup;
-    bool backupMade;  // false: the folder allows no new file
+    bool backupMade;    // false: the folder allows no new file
+    mode_t backupMode;  // the file's, or with the group bits cut to "other" where the group is lost
 };
 
 void PrintTo(const OtherUserCase& c, std::ostream* out)
@@ -230,7 +236,7 @@ TEST_P(OtherUsers, SaveWritesIntoTheFileAndKeepsItsOwner)
 
     const ChildRun run = runInChild([&] { return statusText(save(state, true)); }, true);
     ASSERT_TRUE(run.finished) << run.errors;
-    EXPECT_EQ(run.result, "saved");
+    EXPECT_EQ(run.result, c.backupMade ? "saved" : "saved, no backup: permission denied");
 
     EXPECT_EQ(readFile(state), m_new);
     const struct stat info = statOf(state);
@@ -244,10 +250,7 @@ TEST_P(OtherUsers, SaveWritesIntoTheFileAndKeepsItsOwner)
     if (c.backupMade) {
         expected.push_back("game.zst.bak");
         EXPECT_EQ(readFile(folder / "game.zst.bak"), m_old);
-        EXPECT_EQ(statOf(folder / "game.zst.bak").st_mode & 07777, c.fileMode);
-    } else {
-        EXPECT_NE(run.errors.find("game.zst.bak\" cannot be made: permission denied"), std::string::npos)
-            << run.errors;
+        EXPECT_EQ(statOf(folder / "game.zst.bak").st_mode & 07777, c.backupMode);
     }
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(folder))
@@ -257,15 +260,17 @@ TEST_P(OtherUsers, SaveWritesIntoTheFileAndKeepsItsOwner)
 }
 
 const OtherUserCase OtherUserCases[] = {
-    {"a writable file in a read-only folder", 0555, Nobody, NoGroup, 0644, Nobody, NoGroup, false},
-    {"a group-shared file of another owner", 0770, 0, NoGroup, 0660, 0, NoGroup, true},
-    {"a file of another owner with mode 0666", 0777, 0, 0, 0666, 0, 0, true},
-    {"another user's writable file in a sticky folder", 01777, 0, 0, 0666, 0, 0, true},
+    {"a writable file in a read-only folder", 0555, Nobody, NoGroup, 0644, Nobody, NoGroup, false, 0},
+    {"a group-shared file of another owner", 0770, 0, NoGroup, 0660, 0, NoGroup, true, 0660},
+    {"a file of another owner with mode 0666", 0777, 0, 0, 0666, 0, 0, true, 0666},
+    {"another user's writable file in a sticky folder", 01777, 0, 0, 0666, 0, 0, true, 0666},
+    {"a file of another owner and group, its group more trusted", 0777, 0, 0, 0676, 0, 0, true, 0666},
 };
 
 std::string otherUserName(const ::testing::TestParamInfo<OtherUserCase>& info)
 {
-    const char* const names[] = {"ReadOnlyFolder", "GroupShared", "WritableByAll", "StickyFolder"};
+    const char* const names[] = {"ReadOnlyFolder", "GroupShared", "WritableByAll", "StickyFolder",
+                                 "GroupLost"};
     return names[info.index];
 }
 
@@ -293,14 +298,13 @@ TEST_F(SaveCases, FullDiskIsWrittenInPlace)
     ::close(filler);
     const ino_t inode = statOf(state).st_ino;
 
-    ::testing::internal::CaptureStderr();
-    const Status saved = save(state, true);
-    const std::string complaints = ::testing::internal::GetCapturedStderr();
+    const SaveResult saved = save(state, true);
     ASSERT_TRUE(saved.ok()) << saved.error();
     EXPECT_EQ(readFile(state), m_new);
     EXPECT_EQ(statOf(state).st_ino, inode);
-    EXPECT_NE(complaints.find("game.zst.bak\" cannot be made: the disk is full"), std::string::npos)
-        << complaints;
+    EXPECT_EQ(saved.Report.way, fileio::SaveReport::Way::InPlace);
+    EXPECT_EQ(saved.Report.wayReason, "a new file cannot take its place: the disk is full");
+    EXPECT_EQ(saved.Report.backupTrouble, "the disk is full");
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(disk))
         names.push_back(e.path().filename().string());
@@ -318,9 +322,7 @@ TEST_F(SaveCases, LongNamesSaveAndTheBackupNeedsFourBytesMore)
         SCOPED_TRACE(c.length);
         const std::string name = std::string(c.length - 4, 'n') + ".zst";
         const fs::path state = stateFile(m_old, name);
-        ::testing::internal::CaptureStderr();
-        const Status saved = save(state, true);
-        const std::string complaints = ::testing::internal::GetCapturedStderr();
+        const SaveResult saved = save(state, true);
         ASSERT_TRUE(saved.ok()) << saved.error();
         EXPECT_EQ(readFile(state), m_new);
         std::vector<std::string> expected{name};
@@ -328,8 +330,7 @@ TEST_F(SaveCases, LongNamesSaveAndTheBackupNeedsFourBytesMore)
             expected.push_back(name + ".bak");
             EXPECT_EQ(readFile(m_folder / (name + ".bak")), m_old);
         } else {
-            EXPECT_NE(complaints.find(".bak\" cannot be made: its name is too long"), std::string::npos)
-                << complaints;
+            EXPECT_EQ(saved.Report.backupTrouble, "its name is too long");
         }
         EXPECT_EQ(entries(), expected);
         fs::remove_all(m_folder);
@@ -405,7 +406,7 @@ TEST_P(Backups, RefusedSaveKeepsNoBackup)
     if (GetParam())
         fs::create_hard_link(state, m_folder / "link.zst");
     m_request.Party.Money = "-1";
-    const Status saved = save(state, true);
+    const SaveResult saved = save(state, true);
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error(),
               "\"" + state.string() + "\" cannot be saved: Money: \"-1\" does not fit (0 to 16777215)");
@@ -435,47 +436,80 @@ TEST_P(Backups, WithoutKernelCopyTheSameBytesArrive)
     EXPECT_EQ(readFile(m_folder / "game.zst.bak"), m_old);
 }
 
-pid_t endedProcess()
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(0);
-    ::waitpid(pid, nullptr, 0);
-    return pid;
-}
-
 TEST(TemporaryNames, AreShortAndTellWhoseTheyAre)
 {
     const std::string longest(255, 'z');
-    const std::string name = fileio::temporaryName(longest, 4194304, 0xABCDEF);
+    const std::string name = fileio::temporaryName(longest, 0xFEDCBA9876543210u);
     EXPECT_LE(name.size(), 80u);
-    pid_t pid = 0;
-    EXPECT_TRUE(fileio::isTemporaryOf(longest, name, pid));
-    EXPECT_EQ(pid, 4194304);
+    EXPECT_TRUE(fileio::isTemporaryOf(longest, name));
+    EXPECT_TRUE(fileio::isTemporaryOf(longest, fileio::temporaryName(longest, 0)));
     // The same first bytes but another file: not its temporary.
-    EXPECT_FALSE(fileio::isTemporaryOf(std::string(255, 'z') + "y", name, pid));
-    EXPECT_FALSE(fileio::isTemporaryOf(longest, name + "0", pid));
-    EXPECT_FALSE(fileio::isTemporaryOf(longest, name.substr(0, name.size() - 1), pid));
-    EXPECT_FALSE(fileio::isTemporaryOf(longest, longest, pid));
+    EXPECT_FALSE(fileio::isTemporaryOf(std::string(255, 'z') + "y", name));
+    EXPECT_FALSE(fileio::isTemporaryOf(longest, name + "0"));
+    EXPECT_FALSE(fileio::isTemporaryOf(longest, name.substr(0, name.size() - 1)));
+    EXPECT_FALSE(fileio::isTemporaryOf(longest, longest));
 }
 
+// Holds a lock on a file, as a live save holds one on each of its temporaries.
+class HeldLock {
+public:
+    explicit HeldLock(const fs::path& path) : m_fd(::open(path.c_str(), O_RDONLY)) { ::flock(m_fd, LOCK_EX); }
+    ~HeldLock() { ::close(m_fd); }
+
+private:
+    int m_fd;
+};
+
+// What killed saves leave is removed by the next save of the file, and nothing else: not what
+// a live save holds, another user's files, another file's temporaries or a lookalike.
 TEST_F(SaveCases, SaveRemovesLeftoversOfKilledSavesOfTheFileAndNothingElse)
 {
     const fs::path state = stateFile(m_old);
-    const pid_t dead = endedProcess();
-    const std::string killed = fileio::temporaryName("game.zst", dead, 1);
-    const std::string running = fileio::temporaryName("game.zst", 1, 2);  // process 1 lives
-    const std::string otherFile = fileio::temporaryName("other.zst", dead, 3);
+    const std::string fixed = fileio::temporaryName("game.zst", 0);
+    const std::string random = fileio::temporaryName("game.zst", 0x0123456789abcdefu);
+    const std::string live = fileio::temporaryName("game.zst", 0x1111111111111111u);
+    const std::string otherFile = fileio::temporaryName("other.zst", 1);
     const std::string lookalike = ".game.zst~mine";
-    for (const std::string& name : {killed, running, otherFile, lookalike})
+    for (const std::string& name : {fixed, random, live, otherFile, lookalike})
         writeFile(m_folder / name, Bytes(10, 1));
+    std::vector<std::string> expected{"game.zst", live, otherFile, lookalike};
+    std::string otherUsers;
+    if (::geteuid() == 0) {
+        otherUsers = fileio::temporaryName("game.zst", 0x2222222222222222u);
+        writeFile(m_folder / otherUsers, Bytes(10, 2));
+        ASSERT_EQ(::chown((m_folder / otherUsers).c_str(), Nobody, NoGroup), 0);
+        expected.push_back(otherUsers);
+    }
+    HeldLock held(m_folder / live);
 
     // Where the file system has no unnamed temporaries, a save's own is named: nothing of it stays.
     FailNth noTmpfile(0, 0, true);
     PlanInstalled installed(noTmpfile);
     ASSERT_TRUE(save(state).ok());
     EXPECT_EQ(readFile(state), m_new);
-    std::vector<std::string> expected{"game.zst", running, otherFile, lookalike};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries(), expected);
+}
+
+// Names planted by someone else where a save's temporaries go take nothing from the save.
+TEST_F(SaveCases, PlantedNamesNeitherStopTheSaveNorAreRemoved)
+{
+    const fs::path state = stateFile(m_old);
+    std::vector<std::string> expected{"game.zst", "game.zst.bak"};
+    for (std::uint64_t slot = 0; slot < 3; ++slot) {
+        const std::string name = fileio::temporaryName("game.zst", slot);
+        fs::create_symlink("/etc/passwd", m_folder / name);
+        expected.push_back(name);
+    }
+    const ino_t inode = statOf(state).st_ino;
+    FailNth noTmpfile(0, 0, true);
+    PlanInstalled installed(noTmpfile);
+    const SaveResult saved = save(state, true);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_EQ(saved.Report.way, fileio::SaveReport::Way::Replaced);
+    EXPECT_TRUE(saved.Report.backupKept);
+    EXPECT_EQ(readFile(state), m_new);
+    EXPECT_EQ(statOf(m_folder / "game.zst.bak").st_ino, inode);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(entries(), expected);
 }
@@ -485,7 +519,7 @@ TEST_F(SaveCases, SaveRemovesLeftoversOfKilledSavesOfTheFileAndNothingElse)
 TEST_F(SaveCases, LeftoverBackupNameIsNotASecondLink)
 {
     const fs::path state = stateFile(m_old);
-    fs::create_hard_link(state, m_folder / fileio::temporaryName("game.zst", endedProcess(), 5));
+    fs::create_hard_link(state, m_folder / fileio::temporaryName("game.zst", 1));
     const ino_t oldInode = statOf(state).st_ino;
 
     ASSERT_TRUE(save(state, true).ok());
@@ -493,6 +527,41 @@ TEST_F(SaveCases, LeftoverBackupNameIsNotASecondLink)
     EXPECT_NE(statOf(state).st_ino, oldInode) << "replaced, as a file with one link is";
     EXPECT_EQ(statOf(m_folder / "game.zst.bak").st_ino, oldInode);
     EXPECT_EQ(entries(), (std::vector<std::string>{"game.zst", "game.zst.bak"}));
+}
+
+// A save killed between its two renames leaves the file as it stood under both its names;
+// the next save must neither write into the backup nor leave a temporary name behind.
+TEST_F(SaveCases, BackupThatIsTheFileItselfIsNotWrittenThrough)
+{
+    const fs::path state = stateFile(m_old);
+    fs::create_hard_link(state, m_folder / "game.zst.bak");
+    const SaveResult saved = save(state, false);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_EQ(saved.Report.way, fileio::SaveReport::Way::Replaced);
+    EXPECT_EQ(readFile(state), m_new);
+    EXPECT_EQ(statOf(state).st_nlink, 1u);
+    EXPECT_EQ(entries(), std::vector<std::string>{"game.zst"});
+}
+
+// Flags that a new inode would not carry keep the file its inode.
+TEST_F(SaveCases, InodeFlagsAreKeptByWritingInPlace)
+{
+    const fs::path state = stateFile(m_old);
+    const int fd = ::open(state.c_str(), O_RDONLY);
+    int flags = 0;
+    const bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                     (flags |= FS_NODUMP_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    ::close(fd);
+    if (!set)
+        GTEST_SKIP() << "this file system keeps no inode flags here: " << std::strerror(errno);
+    const ino_t inode = statOf(state).st_ino;
+    const SaveResult saved = save(state, true);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_EQ(saved.Report.way, fileio::SaveReport::Way::InPlace);
+    EXPECT_EQ(saved.Report.wayReason, "it has inode flags (chattr) that a new file would not get");
+    EXPECT_EQ(statOf(state).st_ino, inode);
+    EXPECT_EQ(readFile(state), m_new);
+    EXPECT_EQ(readFile(m_folder / "game.zst.bak"), m_old);
 }
 
 }  // namespace
