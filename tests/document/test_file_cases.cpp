@@ -18,7 +18,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -310,6 +313,166 @@ TEST_F(SaveCases, FullDiskIsWrittenInPlace)
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"filler", "game.zst"}));
+}
+
+// Runs a shell command quietly; true when it succeeded.
+bool shell(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The file system of USB sticks and SD cards, through FUSE: no hard links, no unnamed
+// temporaries, no owners. The save replaces the file and keeps its backup as a copy.
+TEST_F(SaveCases, ExfatThroughFuseKeepsABackup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting an exFAT image needs root";
+    const fs::path image = m_folder / "exfat.img", disk = m_folder / "exfat";
+    fs::create_directory(disk);
+    std::string loop;
+    if (!shell("truncate -s 16M " + image.string() + " && mkfs.exfat " + image.string()))
+        GTEST_SKIP() << "no exFAT image can be made here (exfatprogs)";
+    {
+        std::FILE* found = ::popen(("losetup -f --show " + image.string() + " 2>/dev/null").c_str(), "r");
+        char line[64] = {};
+        if (found && std::fgets(line, sizeof line, found))
+            loop = std::string(line, std::strcspn(line, "\n"));
+        if (found)
+            ::pclose(found);
+    }
+    if (loop.empty())
+        GTEST_SKIP() << "no loop device for the exFAT image";
+    struct Detach {
+        std::string loop;
+        fs::path disk;
+        ~Detach()
+        {
+            shell("umount " + disk.string());
+            shell("losetup -d " + loop);
+        }
+    } detach{loop, disk};
+    if (!shell("mount.exfat-fuse " + loop + " " + disk.string()))
+        GTEST_SKIP() << "exFAT cannot be mounted through FUSE here (exfat-fuse, /dev/fuse)";
+
+    const fs::path state = disk / "game.zst";
+    writeFile(state, m_old);
+    const SaveResult saved = save(state, true);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_EQ(saved.Report.way, fileio::SaveReport::Way::Replaced);
+    EXPECT_TRUE(saved.Report.backupKept) << saved.Report.backupTrouble;
+    EXPECT_EQ(readFile(state), m_new);
+    EXPECT_EQ(readFile(disk / "game.zst.bak"), m_old);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(disk))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"game.zst", "game.zst.bak"}));
+}
+
+// A folder whose default ACL lets a user read what is made in it: neither the new file nor a
+// backup copy may let that user read a file that refuses them.
+TEST_F(SaveCases, DefaultAclOfTheFolderReachesNeitherFileNorBackup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "reading as the user nobody needs root";
+    // Owner rw, user nobody r, group and others nothing, mask r.
+    const std::string acl =
+        accessAcl({{0x01, 6, ~0u}, {0x02, 4, Nobody}, {0x04, 0, ~0u}, {0x10, 4, ~0u}, {0x20, 0, ~0u}});
+    for (bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in place, with a copy as the backup" : "replaced");
+        const fs::path folder = m_folder / (inPlace ? "inplace" : "replaced");
+        fs::create_directory(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+        if (::setxattr(folder.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0)
+            GTEST_SKIP() << "this file system takes no default ACL: " << std::strerror(errno);
+        const fs::path state = folder / "game.zst";
+        writeFile(state, m_old);
+        ASSERT_EQ(::removexattr(state.c_str(), "system.posix_acl_access"), 0);
+        // Readable by its group, which nobody is not in: an inherited ACL would get a mask of r.
+        ASSERT_EQ(::chmod(state.c_str(), 0640), 0);
+        if (inPlace)
+            fs::create_hard_link(state, m_folder / "second-link.zst");
+        const SaveResult saved = save(state, true);
+        ASSERT_TRUE(saved.ok()) << saved.error();
+        EXPECT_EQ(saved.Report.way,
+                  inPlace ? fileio::SaveReport::Way::InPlace : fileio::SaveReport::Way::Replaced);
+        EXPECT_EQ(readFile(folder / "game.zst.bak"), m_old);
+        const ChildRun run = runInChild(
+            [&] {
+                std::string opened;
+                for (const char* name : {"game.zst", "game.zst.bak"})
+                    opened += ::open((folder / name).c_str(), O_RDONLY) >= 0 ? std::string(name) + " " : "";
+                return opened;
+            },
+            true);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.result, "") << "readable by a user the file refuses";
+        fs::remove(m_folder / "second-link.zst");
+    }
+}
+
+// Sets a kernel setting for as long as it lives, and puts the old value back.
+class KernelSetting {
+public:
+    KernelSetting(const char* path, const char* value) : m_path(path)
+    {
+        std::ifstream in(path);
+        std::getline(in, m_old);
+        std::ofstream out(path);
+        out << value;
+        out.close();
+        m_set = static_cast<bool>(out);
+    }
+    ~KernelSetting()
+    {
+        if (!m_old.empty()) {
+            std::ofstream out(m_path);
+            out << m_old;
+        }
+    }
+    bool set() const { return m_set; }
+
+private:
+    const char* m_path;
+    std::string m_old;
+    bool m_set = false;
+};
+
+// Another user swaps a state that root loaded, in a sticky folder open to all, for a link to
+// a private file of root's: the kernel refuses to follow it, and the save leaves that file be.
+TEST_F(SaveCases, LinkPlantedInAStickyFolderIsNotSavedThrough)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as another user needs root";
+    KernelSetting protection("/proc/sys/fs/protected_symlinks", "1");
+    if (!protection.set())
+        GTEST_SKIP() << "fs.protected_symlinks cannot be set here";
+    const fs::path shared = m_folder / "shared", secret = m_folder / "private.zst";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    Bytes private_ = m_old;
+    private_[layout::Coarl] ^= 0xFF;
+    writeFile(secret, private_);
+    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+    const fs::path state = shared / "game.zst";
+    writeFile(state, m_old);
+    ASSERT_EQ(::chown(state.c_str(), Nobody, NoGroup), 0);
+    auto loaded = LoadSaveState(state.string());
+    ASSERT_TRUE(loaded.ok());
+
+    const ChildRun swap = runInChild(
+        [&] {
+            return fs::remove(state) && ::symlink(secret.c_str(), state.c_str()) == 0 ? "swapped" : "not";
+        },
+        true);
+    ASSERT_EQ(swap.result, "swapped");
+    const SaveResult saved = WriteSaveState(state.string(), crash::Edit(loaded.value()),
+                                            {.KeepBackup = true, .Loaded = loaded.value().Snapshot});
+    EXPECT_EQ(saved.Result, SaveResult::Outcome::Failed);
+    EXPECT_EQ(saved.error(), "\"" + state.string() + "\" cannot be saved: permission denied");
+    EXPECT_EQ(readFile(secret), private_);
+    EXPECT_FALSE(fs::exists(m_folder / "private.zst.bak"));
+    EXPECT_FALSE(fs::exists(shared / "game.zst.bak"));
 }
 
 TEST_F(SaveCases, LongNamesSaveAndTheBackupNeedsFourBytesMore)
