@@ -1,7 +1,9 @@
 // Load and save of a real-sized save state, each beside the floor of the same guarantees
 // made with raw system calls: one read of the file for a load; a new file of the same bytes,
 // flushed, renamed over the old one and the folder flushed, for a save that replaces the
-// file; one positioned write of the first bytes and a flush of the data for a save in place.
+// file; one positioned write of the first bytes and a flush of the data for a save in place;
+// a read of the first bytes and a flush for a save of the bytes the file already holds. The
+// saves run again in a folder that holds 1,000 other files, as an emulator's may.
 // Every iteration runs the floor and the work, so both see the same disk; the summary
 // prints the median of each work's time as a multiple of its floor's. Last, the peak memory
 // of one save of a 100 MB state, in a process of its own.
@@ -34,10 +36,11 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 fs::path g_folder;
+fs::path g_crowded;  // a folder with 1,000 other files
 
-std::string stateFile(const char* name)
+std::string stateFile(const char* name, const fs::path& folder = g_folder)
 {
-    const fs::path path = g_folder / name;
+    const fs::path path = folder / name;
     const auto bytes = testing::MakeSaveStateBytes();
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
@@ -71,7 +74,7 @@ bool durableReplace(const std::string& path, const std::vector<std::uint8_t>& by
     ok = ::fsync(fd) == 0 && ok;
     ::close(fd);
     ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-    int folder = ::open(g_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int folder = ::open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ok = ::fsync(folder) == 0 && ok;
     ::close(folder);
     return ok;
@@ -82,6 +85,16 @@ bool durableWriteInPlace(const std::string& path, const std::vector<std::uint8_t
 {
     int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     bool ok = ::pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size());
+    ok = ::fdatasync(fd) == 0 && ok;
+    ::close(fd);
+    return ok;
+}
+
+// A read of the first bytes, then a flush of the data: what a save of the same bytes needs.
+bool readAndFlush(const std::string& path, std::vector<std::uint8_t>& head)
+{
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    bool ok = ::pread(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size());
     ok = ::fdatasync(fd) == 0 && ok;
     ::close(fd);
     return ok;
@@ -145,10 +158,10 @@ void Load(benchmark::State& state)
         state, [&] { return !plainRead(path).empty(); }, [&] { return LoadSaveState(path).ok(); });
 }
 
-void SaveReplacing(benchmark::State& state)
+void saveReplacing(benchmark::State& state, const fs::path& folder)
 {
-    const std::string path = stateFile("replace.zst");
-    const std::string floorPath = stateFile("replace-floor.zst");
+    const std::string path = stateFile("replace.zst", folder);
+    const std::string floorPath = stateFile("replace-floor.zst", folder);
     const std::vector<std::uint8_t> floorBytes = plainRead(floorPath);
     Alternating requests(LoadSaveState(path).value());
     paired(
@@ -156,13 +169,13 @@ void SaveReplacing(benchmark::State& state)
         [&] { return WriteSaveState(path, requests.next()).ok(); });
 }
 
-void SaveInPlace(benchmark::State& state)
+void saveInPlace(benchmark::State& state, const fs::path& folder)
 {
     // A second link makes the save write into the file.
-    const std::string path = stateFile("inplace.zst");
-    fs::remove(g_folder / "inplace-link.zst");
-    fs::create_hard_link(path, g_folder / "inplace-link.zst");
-    const std::string floorPath = stateFile("inplace-floor.zst");
+    const std::string path = stateFile("inplace.zst", folder);
+    fs::remove(folder / "inplace-link.zst");
+    fs::create_hard_link(path, folder / "inplace-link.zst");
+    const std::string floorPath = stateFile("inplace-floor.zst", folder);
     std::vector<std::uint8_t> head = plainRead(floorPath);
     head.resize(layout::RequiredLength);
     Alternating requests(LoadSaveState(path).value());
@@ -171,18 +184,58 @@ void SaveInPlace(benchmark::State& state)
         [&] { return WriteSaveState(path, requests.next()).ok(); });
 }
 
-// What the window does on File, Save: a save and the reload of what the file now holds.
+void SaveReplacing(benchmark::State& state)
+{
+    saveReplacing(state, g_folder);
+}
+
+void SaveInPlace(benchmark::State& state)
+{
+    saveInPlace(state, g_folder);
+}
+
+void SaveReplacingCrowded(benchmark::State& state)
+{
+    saveReplacing(state, g_crowded);
+}
+
+void SaveInPlaceCrowded(benchmark::State& state)
+{
+    saveInPlace(state, g_crowded);
+}
+
+// No edit and no grant: the file already holds every byte the save would write.
+void SaveUnchanged(benchmark::State& state)
+{
+    const std::string path = stateFile("unchanged.zst");
+    const LoadedState loaded = LoadSaveState(path).value();
+    SaveRequest request{loaded.Slots, loaded.Party, {}, {}};
+    if (!WriteSaveState(path, request).ok())  // the first save settles the second HP copy
+        state.SkipWithError("the first save failed");
+    const std::string floorPath = stateFile("unchanged-floor.zst");
+    std::vector<std::uint8_t> head(layout::RequiredLength);
+    paired(
+        state, [&] { return readAndFlush(floorPath, head); },
+        [&] { return WriteSaveState(path, request).ok(); });
+}
+
+// What the window does on File, Save: a save that compares the file with what the last
+// read-back saw, and the read-back of what the file now holds.
 void LoadSaveReload(benchmark::State& state)
 {
     const std::string path = stateFile("cycle.zst");
     const std::string floorPath = stateFile("cycle-floor.zst");
-    Alternating requests(LoadSaveState(path).value());
+    LoadedState shown = LoadSaveState(path).value();
+    Alternating requests(shown);
     paired(
         state,
         [&] { return durableReplace(floorPath, plainRead(floorPath)) && !plainRead(floorPath).empty(); },
         [&] {
-            auto loaded = LoadSaveState(path);
-            return loaded.ok() && WriteSaveState(path, requests.next()).ok() && LoadSaveState(path).ok();
+            SaveResult saved = SaveAndReload(path, requests.next(), {.Loaded = shown.Snapshot});
+            if (!saved.ok() || !saved.Reloaded)
+                return false;
+            shown = std::move(*saved.Reloaded);
+            return true;
         });
 }
 
@@ -190,6 +243,9 @@ void LoadSaveReload(benchmark::State& state)
 BENCHMARK(Load)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(SaveReplacing)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(SaveInPlace)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(SaveReplacingCrowded)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(SaveInPlaceCrowded)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(SaveUnchanged)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(LoadSaveReload)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Keeps the median ratio of each benchmark for the summary.
@@ -250,6 +306,10 @@ int main(int argc, char** argv)
 {
     g_folder = fs::temp_directory_path() / ("tessaril-bench-" + std::to_string(::getpid()));
     fs::create_directories(g_folder);
+    g_crowded = g_folder / "crowded";
+    fs::create_directories(g_crowded);
+    for (int i = 0; i < 1000; ++i)
+        std::fclose(std::fopen((g_crowded / ("other-" + std::to_string(i) + ".zst")).c_str(), "wb"));
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -263,9 +323,12 @@ int main(int argc, char** argv)
         {"Load", "one read of the file", 1.0},
         {"SaveReplacing", "new file+fsync+rename+fsync folder", 1.1},
         {"SaveInPlace", "pwrite 0x4B45 bytes+fdatasync", 1.1},
+        {"SaveReplacingCrowded", "the same, 1,000 files in the folder", 1.1},
+        {"SaveInPlaceCrowded", "the same, 1,000 files in the folder", 1.1},
+        {"SaveUnchanged", "pread 0x4B45 bytes+fdatasync", 1.1},
         {"LoadSaveReload", "read+replace floor+read", 0},
     };
-    std::printf("\nmedian time as a multiple of its floor\n%-15s %-35s %9s %9s %7s %5s\n", "work", "floor",
+    std::printf("\nmedian time as a multiple of its floor\n%-20s %-36s %9s %9s %7s %5s\n", "work", "floor",
                 "work us", "floor us", "ratio", "goal");
     int missed = 0;
     for (const auto& g : goals) {
@@ -276,7 +339,7 @@ int main(int argc, char** argv)
         const double ratio = counters["ratio"];
         const bool miss = g.goal > 0 && ratio > g.goal;
         missed += miss;
-        std::printf("%-15s %-35s %9.1f %9.1f %6.2fx ", g.work, g.floor, double(counters["work_us"]),
+        std::printf("%-20s %-36s %9.1f %9.1f %6.2fx ", g.work, g.floor, double(counters["work_us"]),
                     double(counters["floor_us"]), ratio);
         if (g.goal > 0)
             std::printf("%4.1fx%s\n", g.goal, miss ? "  MISSED" : "");

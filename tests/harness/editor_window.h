@@ -107,13 +107,13 @@ private:
     bool m_written = false;
 
 public:
-    QString path;                          // the state file
-    std::optional<QString> answer;         // what the open dialog returns: nothing is a cancel
-    int opens = 0;                         // how often the open dialog was shown
-    QStringList titles;                    // the titles of the messages shown, in order
-    QStringList errors;                    // their texts
-    QStringList questions;                 // the questions asked, as "title: text"
-    std::optional<bool> saveOver = false;  // their answer (Save); nothing: the real box asks
+    QString path;                         // the state file
+    std::optional<QString> answer;        // what the open dialog returns: nothing is a cancel
+    int opens = 0;                        // how often the open dialog was shown
+    QStringList titles;                   // the titles of the messages shown, in order
+    QStringList errors;                   // their texts
+    QStringList questions;                // the questions asked, as "title: text"
+    std::optional<bool> saveOver = true;  // their answer (true: Save); nothing: the real box asks
     frmEditor frm;
 };
 
