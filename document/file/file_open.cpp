@@ -55,29 +55,30 @@ Identity Identity::Of(const struct stat& info)
 
 OpenedFile openRegular(int folder, const std::string& name, int flags)
 {
+    OpenedFile opened;
     Descriptor probe(sys::openAt(folder, name.c_str(), O_PATH | (flags & O_NOFOLLOW)));
     if (!probe.valid())
         return refused(OpenedFile::Refusal::Failed, errno);
-    struct stat probed {};
-    if (sys::fstat(probe.get(), &probed) != 0)
+    if (sys::fstat(probe.get(), &opened.info, true) != 0)
         return refused(OpenedFile::Refusal::Failed, errno);
-    if (S_ISDIR(probed.st_mode))
+    if (S_ISDIR(opened.info.st_mode))
         return refused(OpenedFile::Refusal::Folder);
-    if (!S_ISREG(probed.st_mode))
+    if (!S_ISREG(opened.info.st_mode))
         return refused(OpenedFile::Refusal::NotRegular);
 
     // Opened again through the descriptor itself: the inode just looked at, whatever the name
     // holds by now. Without /proc, by name again, keeping only the same inode.
-    OpenedFile opened;
     const std::string self = "/proc/self/fd/" + std::to_string(probe.get());
     opened.fd = Descriptor(sys::open(self.c_str(), (flags & ~O_NOFOLLOW) | O_NOCTTY));
-    if (!opened.fd.valid() && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0)
-        opened.fd = Descriptor(sys::openAt(folder, name.c_str(), flags | O_NOCTTY | O_NONBLOCK));
-    if (!opened.fd.valid())
+    if (opened.fd.valid())
+        return opened;
+    if (errno != ENOENT || ::access("/proc/self/fd", F_OK) == 0)
         return refused(OpenedFile::Refusal::Failed, errno);
-    if (sys::fstat(opened.fd.get(), &opened.info, true) != 0)
+    opened.fd = Descriptor(sys::openAt(folder, name.c_str(), flags | O_NOCTTY | O_NONBLOCK));
+    struct stat reopened {};
+    if (!opened.fd.valid() || sys::fstat(opened.fd.get(), &reopened) != 0)
         return refused(OpenedFile::Refusal::Failed, errno);
-    if (!sameFile(opened.info, probed))
+    if (!sameFile(reopened, opened.info))
         return refused(OpenedFile::Refusal::Failed, ESTALE);
     return opened;
 }

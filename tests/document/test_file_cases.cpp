@@ -530,6 +530,26 @@ TEST_F(SaveCases, WhatIsNotARegularFileIsRefusedAtOnce)
     EXPECT_EQ(entries(), (std::vector<std::string>{"fifo.zst", "socket.zst"}));
 }
 
+// A load or a save looks at what a name holds before it opens it: a FIFO that a writer waits
+// on is never opened, so the writer goes on waiting (a device would not even see an open).
+TEST_F(SaveCases, FifoIsNeverOpened)
+{
+    const fs::path fifo = m_folder / "fifo.zst";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);  // returns once a reader opens it
+        ::_exit(fd >= 0 ? 0 : 1);
+    }
+    EXPECT_FALSE(LoadSaveState(fifo.string()).ok());
+    EXPECT_FALSE(save(fifo, true).ok());
+    ::usleep(100 * 1000);
+    EXPECT_EQ(::waitpid(writer, nullptr, WNOHANG), 0) << "the FIFO was opened";
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // lets the writer go
+    ::waitpid(writer, nullptr, 0);
+    ::close(reader);
+}
+
 // The backup, on both ways of saving: the old inode itself when the file is replaced, a copy
 // when it is written in place.
 class Backups : public SaveCases, public ::testing::WithParamInterface<bool> {};
