@@ -163,20 +163,32 @@ Status missed(const DocumentError& why, SaveReport& report)
     return Done{};
 }
 
+// A new file in the folder with what the file carries besides its bytes (as `how` says) and
+// the bytes that `write` puts into it, flushed.
+template <class Write>
+Expected<Temporary> flushedNewFile(const SaveTarget& target, Carry how, Write write)
+{
+    auto made = makeTemporary(target.folder.get(), target.base);
+    if (!made)
+        return made;
+    const int fd = made.value().fd.get();
+    if (auto carried = carryAttributes(target.fd.get(), fd, target.info, how); !carried)
+        return carried.failure();
+    if (auto written = write(fd); !written)
+        return written.failure();
+    if (sys::fsync(fd) != 0)
+        return failed(errno);
+    return made;
+}
+
 Status copyForBackup(const SaveTarget& target, Backup& backup)
 {
     const int folder = target.folder.get();
-    auto made = makeTemporary(folder, target.base);
+    auto made = flushedNewFile(target, Carry::AsBackup,
+                               [&](int fd) { return copyAt(target.fd.get(), fd, 0, target.info.st_size); });
     if (!made)
         return made.failure();
     Temporary& copy = made.value();
-    if (auto carried = carryAttributes(target.fd.get(), copy.fd.get(), target.info, Carry::AsBackup);
-        !carried)
-        return carried;
-    if (auto copied = copyAt(target.fd.get(), copy.fd.get(), 0, target.info.st_size); !copied)
-        return copied;
-    if (sys::fsync(copy.fd.get()) != 0)
-        return failed(errno);
     if (!copy.name.named())
         if (auto named = nameTemporarily(copy.fd.get(), folder, target.base, copy.name); !named)
             return named;
@@ -227,17 +239,11 @@ Status nameBackup(const SaveTarget& target, Backup& backup, SaveReport& report)
 Status replaceFile(SaveTarget& target, const Content& content, const SaveOptions& options, SaveReport& report)
 {
     const int folder = target.folder.get();
-    auto made = makeTemporary(folder, target.base);
+    auto made =
+        flushedNewFile(target, Carry::Exactly, [&](int fd) { return writeContent(target, fd, content); });
     if (!made)
         return made.failure();
     Temporary& temporary = made.value();
-    if (auto carried = carryAttributes(target.fd.get(), temporary.fd.get(), target.info, Carry::Exactly);
-        !carried)
-        return carried;
-    if (auto written = writeContent(target, temporary.fd.get(), content); !written)
-        return written;
-    if (sys::fsync(temporary.fd.get()) != 0)
-        return failed(errno);
 
     Backup backup(folder);
     if (options.KeepBackup)

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -45,6 +46,15 @@ inline SaveRequest requestFrom(const LoadedState& state)
     request.Party = state.Party;
     request.LockeClothesText = clothesText(state.LockeClothesEntry);
     return request;
+}
+
+// A test's name made of a row's description: "EIO on the rename" becomes "EIO_on_the_rename".
+inline std::string NameOf(const char* what)
+{
+    std::string name;
+    for (const char* c = what; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
 }
 
 class StateFolder : public ::testing::Test {

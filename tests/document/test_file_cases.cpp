@@ -129,7 +129,7 @@ protected:
 
     SaveResult save(const fs::path& path, bool backup = false)
     {
-        return WriteSaveState(path.string(), m_request, {.KeepBackup = backup});
+        return WriteSaveState(path.string(), m_request, {.KeepBackup = backup, .Loaded = std::nullopt});
     }
 
     Bytes m_old, m_new;

@@ -120,12 +120,8 @@ TEST_P(ChangedFiles, SaveAsksOnlyWhenTheBytesItWritesOverAreNotTheOnesLoaded)
     EXPECT_EQ(readFile(m_folder / "game.zst.bak"), changed) << "the state written over is kept";
 }
 
-INSTANTIATE_TEST_SUITE_P(Saves, ChangedFiles, ::testing::ValuesIn(ChangeRows), [](const auto& info) {
-    std::string name;
-    for (const char* c = info.param.what; *c; ++c)
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Saves, ChangedFiles, ::testing::ValuesIn(ChangeRows),
+                         [](const auto& info) { return NameOf(info.param.what); });
 
 // After the editor's own save the read-back is what it remembers: the next save asks nothing.
 TEST_F(StateFolder, OwnSaveIsNotAChange)

@@ -76,7 +76,7 @@ protected:
     SaveResult save(sys::FaultPlan& plan)
     {
         PlanInstalled installed(plan);
-        return WriteSaveState(m_path, m_request, {.KeepBackup = true});
+        return WriteSaveState(m_path, m_request, {.KeepBackup = true, .Loaded = std::nullopt});
     }
 
     // What is left of the file's attributes, for a check that they all stayed.
@@ -405,12 +405,8 @@ TEST_P(FaultTable, EachFaultTakesItsWayAndSaysSo)
             << "left behind: " << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Saves, FaultTable, ::testing::ValuesIn(FaultRows), [](const auto& info) {
-    std::string name;
-    for (const char* c = info.param.what; *c; ++c)
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Saves, FaultTable, ::testing::ValuesIn(FaultRows),
+                         [](const auto& info) { return NameOf(info.param.what); });
 
 // A save whose bytes are the file's own writes nothing: one flush, and the file stays its inode.
 TEST_F(FaultFolder, SaveOfTheSameBytesWritesNothing)
