@@ -8,9 +8,10 @@ JOBS       ?= $(shell nproc)
 RUN_PACKAGES   := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev \
                   fonts-liberation
 # The tests: GoogleTest, a headless X server with xdotool for the smoke tests, the
-# validators and MIME tools that check the installed files, and the formatter of the house style.
+# validators and MIME tools that check the installed files, the formatter of the house style,
+# and an exFAT file system through FUSE for the saves.
 TEST_PACKAGES  := googletest libgtest-dev xvfb xauth xdotool x11-utils desktop-file-utils \
-                  appstream shared-mime-info clang-format-14
+                  appstream shared-mime-info clang-format-14 exfatprogs exfat-fuse
 BENCH_PACKAGES := libbenchmark-dev libx11-dev xvfb xauth
 # The fuzz targets also need clang's own runtime (sanitizers, libFuzzer), found from its version.
 FUZZ_PACKAGES  := clang

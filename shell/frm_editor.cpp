@@ -53,7 +53,7 @@ QString saveNotice(const QString& fileName, const fileio::SaveReport& report)
 {
     if (!report.trouble.empty()) {
         QString text = QStringLiteral("\"%1\" was saved, but the disk reported an error while making it "
-                                      "permanent: %2.")
+                                      "permanent (%2).")
                            .arg(fileName, FromUtf8(report.trouble));
         if (report.backupKept)
             text += QStringLiteral(" The state from before the save is in \"%1.bak\".").arg(fileName);

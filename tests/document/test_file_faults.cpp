@@ -408,6 +408,34 @@ TEST_P(FaultTable, EachFaultTakesItsWayAndSaysSo)
 INSTANTIATE_TEST_SUITE_P(Saves, FaultTable, ::testing::ValuesIn(FaultRows),
                          [](const auto& info) { return NameOf(info.param.what); });
 
+// The folder renamed and made again just before the rename: the save goes on in the folder it
+// opened, where the file it read is, and the file that now has the old path is left alone.
+TEST_F(FaultFolder, FolderMovedDuringTheSaveKeepsTheSaveWithItsFile)
+{
+    reset(false);
+    const fs::path moved = m_folder.string() + "-moved";
+    FailNth recorded;
+    ASSERT_TRUE(save(recorded).ok());
+    std::size_t lastStat = 0;
+    for (std::size_t i = 0; i < recorded.calls.size(); ++i)
+        if (recorded.calls[i] == sys::Call::Stat)
+            lastStat = i + 1;
+    reset(false);
+    const Bytes stranger(m_old.size(), 0x33);
+    FailOne plan(lastStat, 0, [&] {
+        fs::rename(m_folder, moved);
+        fs::create_directories(m_folder);
+        writeFile(m_path, stranger);
+    });
+    const SaveResult saved = save(plan);
+    EXPECT_TRUE(saved.ok()) << saved.error();
+    EXPECT_EQ(readFile(moved / "game.zst"), m_new);
+    EXPECT_EQ(readFile(moved / "game.zst.bak"), m_old);
+    EXPECT_EQ(readFile(m_path), stranger);
+    EXPECT_EQ(entries(), std::vector<std::string>{"game.zst"});
+    fs::remove_all(moved);
+}
+
 // A save whose bytes are the file's own writes nothing: one flush, and the file stays its inode.
 TEST_F(FaultFolder, SaveOfTheSameBytesWritesNothing)
 {

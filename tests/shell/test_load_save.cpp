@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/file/file_system.h"
 #include "document/layout.h"
 #include "harness/editor_window.h"
 #include "pages/character/character_page.h"
@@ -119,6 +120,7 @@ private slots:
     void saveOverAFileChangedOnDiskAsksFirst();
     void ownSaveIsNotAChangeOnDisk();
     void saveWithoutABackupSaysSoOnce();
+    void saveNotMadePermanentSaysSo();
 
 private:
     LimitedLineEdit* box(const QString& name) const { return m_w->control<LimitedLineEdit>(name); }
@@ -463,6 +465,36 @@ void LoadSaveTest::saveWithoutABackupSaysSoOnce()
     m_w->save();
     QCOMPARE(m_w->errors.size(), 1);
     QCOMPARE(testing::readFile(testing::nativePath(path))[layout::PlayHours], std::uint8_t{6});
+}
+
+// The flush of the folder after the new file took the name fails: the file holds the new
+// bytes, and the window says that they are saved but may not be permanent, and where the
+// state from before is.
+void LoadSaveTest::saveNotMadePermanentSaysSo()
+{
+    class FolderFlushFails : public sys::FaultPlan {
+    public:
+        int failure(sys::Call call) override
+        {
+            renames += call == sys::Call::Rename;
+            return renames == 2 && call == sys::Call::Fsync ? EIO : 0;
+        }
+        int renames = 0;  // the backup's name, then the file's
+    } plan;
+    m_w->load();
+    box("txtHours")->setText("5");
+    sys::setFaultPlan(&plan);
+    m_w->save();
+    sys::setFaultPlan(nullptr);
+    QCOMPARE(m_w->titles, QStringList{"Save"});
+    QCOMPARE(m_w->errors,
+             QStringList{"\"" + m_w->path +
+                         "\" was saved, but the disk reported an error while making it permanent (the "
+                         "disk reported an error). The state from before the save is in \"" +
+                         m_w->path + ".bak\"."});
+    QCOMPARE(m_w->fileBytes()[layout::PlayHours], std::uint8_t{5});
+    QVERIFY(
+        firstDifference(testing::readFile(testing::nativePath(m_w->path + ".bak")), stateBytes()).isEmpty());
 }
 
 QTEST_MAIN(LoadSaveTest)
