@@ -29,16 +29,16 @@ OpenedFile refused(OpenedFile::Refusal refusal, int error = 0)
 
 // Waits for another save of the file to end: saves hold the lock from their look at the bytes
 // until their write is done, a matter of milliseconds. A program that holds it for seconds is
-// taken to be using the file.
-Status lockForSave(int fd)
+// taken to be using the file. True when it had to wait.
+Expected<bool> lockForSave(int fd)
 {
     constexpr int Tries = 500;
     for (int tried = 1;; ++tried) {
         if (sys::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return Done{};
+            return tried > 1;
         // A file system without locks (some network ones): there is no one to wait for.
         if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL)
-            return Done{};
+            return false;
         if (errno != EWOULDBLOCK || tried == Tries)
             return failed(errno);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -121,8 +121,9 @@ Expected<SaveTarget> openForSave(const std::string& fileName)
         // A privileged process may open a read-only file for writing; it is still refused.
         if ((opened.info.st_mode & 0222) == 0)
             return DocumentError{"it is read-only"};
-        if (auto locked = lockForSave(opened.fd.get()); !locked)
-            return locked.failure();
+        auto waited = lockForSave(opened.fd.get());
+        if (!waited)
+            return waited.failure();
         struct stat named {};
         if (sys::statAt(target.folder.get(), target.base.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
             return failed(errno);
@@ -130,10 +131,11 @@ Expected<SaveTarget> openForSave(const std::string& fileName)
         if (target.throughLink && sys::statAt(target.folder.get(), target.base.c_str(), &named, 0) != 0)
             return failed(errno);
         if (sameFile(named, opened.info)) {
-            // As it stands now that no other save can change it.
-            if (sys::fstat(opened.fd.get(), &target.info, true) != 0)
+            // As another save that held the lock left it.
+            if (waited.value() && sys::fstat(opened.fd.get(), &opened.info, true) != 0)
                 return failed(errno);
             target.fd = std::move(opened.fd);
+            target.info = opened.info;
             return target;
         }
         if (attempt == 3)

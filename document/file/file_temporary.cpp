@@ -154,13 +154,12 @@ bool removeLeftovers(const SaveTarget& target)
             sameFile(info, target.info))
             removed = sys::unlink(folder, backup.c_str()) == 0;
     }
-    bool found = false;
-    for (std::uint64_t slot = 0; slot < FixedSlots && !found; ++slot) {
-        struct stat info {};
-        found =
-            sys::statAt(folder, temporaryName(target.base, slot).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
-    }
-    if (!found || !target.folderReadable)
+    // Every save gives its first temporary the first fixed name while that is free, and the
+    // leftovers of a killed save are removed before the next one makes any: where there are
+    // leftovers, that name is taken.
+    struct stat info {};
+    if (sys::statAt(folder, temporaryName(target.base, 0).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !target.folderReadable)
         return removed;
     Descriptor listing(sys::openAt(folder, ".", O_RDONLY | O_DIRECTORY));
     std::vector<std::string> names;

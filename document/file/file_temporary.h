@@ -54,7 +54,7 @@ Status nameTemporarily(int fd, int folder, const std::string& base, FolderName& 
 
 // Removes what killed saves of the target left: its temporaries held by no live save and
 // made by the saving user or given the file's owner, and a NAME.bak that is the file itself.
-// Looks at the fixed names only, and reads the folder only when one of them exists. Runs
+// Looks at the first fixed name only, and reads the folder only when it exists. Runs
 // while the target is locked, so that no other save of the file is under way. Returns true
 // when a name was removed.
 bool removeLeftovers(const SaveTarget& target);

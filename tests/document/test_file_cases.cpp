@@ -702,7 +702,7 @@ TEST_F(SaveCases, PlantedNamesNeitherStopTheSaveNorAreRemoved)
 TEST_F(SaveCases, LeftoverBackupNameIsNotASecondLink)
 {
     const fs::path state = stateFile(m_old);
-    fs::create_hard_link(state, m_folder / fileio::temporaryName("game.zst", 1));
+    fs::create_hard_link(state, m_folder / fileio::temporaryName("game.zst", 0));
     const ino_t oldInode = statOf(state).st_ino;
 
     ASSERT_TRUE(save(state, true).ok());
