@@ -275,14 +275,15 @@ SaveResult WriteSaveState(const std::string& fileName, const SaveRequest& reques
         return refused(before.error());
     if (before.value().size() < part.length)
         return refused("it is " + tooShort(before.value().size()));
+    // A text that does not fit is said before any question about the file.
+    std::vector<std::uint8_t> after = before.value();
+    if (auto applied = ApplySave(after, request); !applied)
+        return refused(applied.error());
     if (options.Loaded && options.Loaded->Bytes != before.value()) {
         result.Result = SaveResult::Outcome::Changed;
         result.Found = {file.identity(), std::move(before).value()};
         return result;
     }
-    std::vector<std::uint8_t> after = before.value();
-    if (auto applied = ApplySave(after, request); !applied)
-        return refused(applied.error());
     // A file that is not the one loaded may hold a newer state of the emulator's own.
     const bool backup = options.KeepBackup || (options.Loaded && options.Loaded->File != file.identity());
     auto saved = fileio::saveAt(file, part.offset, before.value(), after, {.KeepBackup = backup});
