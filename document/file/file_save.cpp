@@ -245,14 +245,15 @@ Status replaceFile(SaveTarget& target, const Content& content, const SaveOptions
         return made.failure();
     Temporary& temporary = made.value();
 
+    // An unnamed temporary gets its name only now: a save killed before this leaves nothing.
+    // It takes the first free name, and keeps it until the last rename, after the backup's.
+    if (!temporary.name.named())
+        if (auto named = nameTemporarily(temporary.fd.get(), folder, target.base, temporary.name); !named)
+            return named;
     Backup backup(folder);
     if (options.KeepBackup)
         if (auto prepared = prepareBackup(target, true, backup, report); !prepared)
             return prepared;
-    // An unnamed temporary gets its name only now: a save killed before this leaves nothing.
-    if (!temporary.name.named())
-        if (auto named = nameTemporarily(temporary.fd.get(), folder, target.base, temporary.name); !named)
-            return named;
     if (auto unchanged = checkUnchanged(target); !unchanged)
         return unchanged;
     if (backup.ready())

@@ -154,8 +154,9 @@ bool removeLeftovers(const SaveTarget& target)
             sameFile(info, target.info))
             removed = sys::unlink(folder, backup.c_str()) == 0;
     }
-    // Every save gives its first temporary the first fixed name while that is free, and the
-    // leftovers of a killed save are removed before the next one makes any: where there are
+    // A save's first name is the first fixed one while that is free, and it is the last of its
+    // names to go (the new file's, renamed over the file after the backup's); the leftovers of
+    // a killed save are removed before the next one names anything. So where there are
     // leftovers, that name is taken.
     struct stat info {};
     if (sys::statAt(folder, temporaryName(target.base, 0).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
