@@ -164,37 +164,37 @@ Status missed(const DocumentError& why, SaveReport& report)
 }
 
 // A new file in the folder with what the file carries besides its bytes (as `how` says) and
-// the bytes that `write` puts into it, flushed.
+// the bytes that `write` puts into it, flushed and then named. An unnamed temporary gets its
+// name only now, so that a save killed before leaves nothing; as a save's first name it is
+// the first fixed one, which it keeps until its rename, the save's last.
 template <class Write>
-Expected<Temporary> flushedNewFile(const SaveTarget& target, Carry how, Write write)
+Expected<Temporary> namedNewFile(const SaveTarget& target, Carry how, Write write)
 {
     auto made = makeTemporary(target.folder.get(), target.base);
     if (!made)
         return made;
-    const int fd = made.value().fd.get();
-    if (auto carried = carryAttributes(target.fd.get(), fd, target.info, how); !carried)
+    Temporary& file = made.value();
+    if (auto carried = carryAttributes(target.fd.get(), file.fd.get(), target.info, how); !carried)
         return carried.failure();
-    if (auto written = write(fd); !written)
+    if (auto written = write(file.fd.get()); !written)
         return written.failure();
-    if (sys::fsync(fd) != 0)
+    if (sys::fsync(file.fd.get()) != 0)
         return failed(errno);
+    if (!file.name.named())
+        if (auto named = nameTemporarily(file.fd.get(), target.folder.get(), target.base, file.name); !named)
+            return named.failure();
     return made;
 }
 
 Status copyForBackup(const SaveTarget& target, Backup& backup)
 {
-    const int folder = target.folder.get();
-    auto made = flushedNewFile(target, Carry::AsBackup,
-                               [&](int fd) { return copyAt(target.fd.get(), fd, 0, target.info.st_size); });
+    auto made = namedNewFile(target, Carry::AsBackup,
+                             [&](int fd) { return copyAt(target.fd.get(), fd, 0, target.info.st_size); });
     if (!made)
         return made.failure();
-    Temporary& copy = made.value();
-    if (!copy.name.named())
-        if (auto named = nameTemporarily(copy.fd.get(), folder, target.base, copy.name); !named)
-            return named;
-    backup.name.set(copy.name.name());
-    copy.name.keep();
-    backup.copy = std::move(copy.fd);
+    backup.name.set(made.value().name.name());
+    made.value().name.keep();
+    backup.copy = std::move(made.value().fd);
     return Done{};
 }
 
@@ -240,16 +240,10 @@ Status replaceFile(SaveTarget& target, const Content& content, const SaveOptions
 {
     const int folder = target.folder.get();
     auto made =
-        flushedNewFile(target, Carry::Exactly, [&](int fd) { return writeContent(target, fd, content); });
+        namedNewFile(target, Carry::Exactly, [&](int fd) { return writeContent(target, fd, content); });
     if (!made)
         return made.failure();
     Temporary& temporary = made.value();
-
-    // An unnamed temporary gets its name only now: a save killed before this leaves nothing.
-    // It takes the first free name, and keeps it until the last rename, after the backup's.
-    if (!temporary.name.named())
-        if (auto named = nameTemporarily(temporary.fd.get(), folder, target.base, temporary.name); !named)
-            return named;
     Backup backup(folder);
     if (options.KeepBackup)
         if (auto prepared = prepareBackup(target, true, backup, report); !prepared)
