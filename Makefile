@@ -11,12 +11,13 @@ RUN_PACKAGES   := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libg
 # smoke tests, a D-Bus session with the accessibility bus and its Python binding for the screen
 # reader's walk, the validators, MIME tools, roff and Debian's packaging tools that check the
 # installed files and the package, the formatter of the house style, the assembler of the test
-# cartridge and the real emulator cores the round trips run through.
+# cartridge and the real emulator cores the round trips run through, and an exFAT file system
+# through FUSE for the saves.
 TEST_PACKAGES  := googletest libgtest-dev qt6-svg-dev xvfb xauth xdotool x11-utils dbus-daemon \
                   at-spi2-core python3-pyatspi desktop-file-utils appstream shared-mime-info \
                   groff-base dpkg-dev file clang-format-14 cc65 \
                   libretro-bsnes-mercury-accuracy libretro-bsnes-mercury-balanced \
-                  libretro-bsnes-mercury-performance
+                  libretro-bsnes-mercury-performance exfatprogs exfat-fuse
 # The Debian package: CPack calls dpkg-shlibdeps (dpkg-dev), which needs file; then lintian.
 PACKAGE_PACKAGES := dpkg-dev file lintian
 BENCH_PACKAGES := libbenchmark-dev libx11-dev xvfb xauth

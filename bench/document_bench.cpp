@@ -1,7 +1,9 @@
 // Load and save of a real-sized save state, each beside the floor of the same guarantees
 // made with raw system calls: one read of the file for a load; a new file of the same bytes,
 // flushed, renamed over the old one and the folder flushed, for a save that replaces the
-// file; one positioned write of the first bytes and a flush of the data for a save in place.
+// file; one positioned write of the first bytes and a flush of the data for a save in place;
+// a read of the first bytes and a flush for a save of the bytes the file already holds. The
+// saves run again in a folder that holds 1,000 other files, as an emulator's may.
 // The states of the other emulators: a load of each beside one read of the file and zlib's
 // inflate of its compressed bytes, and the writing of a compressed form beside zlib's
 // deflate of the same bytes. Every iteration runs the floor and the work, so both see the
@@ -42,10 +44,11 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 fs::path g_folder;
+fs::path g_crowded;  // a folder with 1,000 other files
 
-std::string stateFile(const char* name)
+std::string stateFile(const char* name, const fs::path& folder = g_folder)
 {
-    const fs::path path = g_folder / name;
+    const fs::path path = folder / name;
     const auto bytes = testing::MakeSaveStateBytes();
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
@@ -79,7 +82,7 @@ bool durableReplace(const std::string& path, const std::vector<std::uint8_t>& by
     ok = ::fsync(fd) == 0 && ok;
     ::close(fd);
     ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-    int folder = ::open(g_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int folder = ::open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ok = ::fsync(folder) == 0 && ok;
     ::close(folder);
     return ok;
@@ -90,6 +93,16 @@ bool durableWriteInPlace(const std::string& path, const std::vector<std::uint8_t
 {
     int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     bool ok = ::pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size());
+    ok = ::fdatasync(fd) == 0 && ok;
+    ::close(fd);
+    return ok;
+}
+
+// A read of the first bytes, then a flush of the data: what a save of the same bytes needs.
+bool readAndFlush(const std::string& path, std::vector<std::uint8_t>& head)
+{
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    bool ok = ::pread(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size());
     ok = ::fdatasync(fd) == 0 && ok;
     ::close(fd);
     return ok;
@@ -153,10 +166,10 @@ void Load(benchmark::State& state)
         state, [&] { return !plainRead(path).empty(); }, [&] { return LoadSaveState(path).ok(); });
 }
 
-void SaveReplacing(benchmark::State& state)
+void saveReplacing(benchmark::State& state, const fs::path& folder)
 {
-    const std::string path = stateFile("replace.zst");
-    const std::string floorPath = stateFile("replace-floor.zst");
+    const std::string path = stateFile("replace.zst", folder);
+    const std::string floorPath = stateFile("replace-floor.zst", folder);
     const std::vector<std::uint8_t> floorBytes = plainRead(floorPath);
     Alternating requests(LoadSaveState(path).value());
     paired(
@@ -164,13 +177,13 @@ void SaveReplacing(benchmark::State& state)
         [&] { return WriteSaveState(path, requests.next()).ok(); });
 }
 
-void SaveInPlace(benchmark::State& state)
+void saveInPlace(benchmark::State& state, const fs::path& folder)
 {
     // A second link makes the save write into the file.
-    const std::string path = stateFile("inplace.zst");
-    fs::remove(g_folder / "inplace-link.zst");
-    fs::create_hard_link(path, g_folder / "inplace-link.zst");
-    const std::string floorPath = stateFile("inplace-floor.zst");
+    const std::string path = stateFile("inplace.zst", folder);
+    fs::remove(folder / "inplace-link.zst");
+    fs::create_hard_link(path, folder / "inplace-link.zst");
+    const std::string floorPath = stateFile("inplace-floor.zst", folder);
     std::vector<std::uint8_t> head = plainRead(floorPath);
     head.resize(testing::ZsnesOffset(layout::RequiredLength));
     Alternating requests(LoadSaveState(path).value());
@@ -179,18 +192,58 @@ void SaveInPlace(benchmark::State& state)
         [&] { return WriteSaveState(path, requests.next()).ok(); });
 }
 
-// What the window does on File, Save: a save and the reload of what the file now holds.
+void SaveReplacing(benchmark::State& state)
+{
+    saveReplacing(state, g_folder);
+}
+
+void SaveInPlace(benchmark::State& state)
+{
+    saveInPlace(state, g_folder);
+}
+
+void SaveReplacingCrowded(benchmark::State& state)
+{
+    saveReplacing(state, g_crowded);
+}
+
+void SaveInPlaceCrowded(benchmark::State& state)
+{
+    saveInPlace(state, g_crowded);
+}
+
+// No edit and no grant: the file already holds every byte the save would write.
+void SaveUnchanged(benchmark::State& state)
+{
+    const std::string path = stateFile("unchanged.zst");
+    const LoadedState loaded = LoadSaveState(path).value();
+    SaveRequest request{loaded.Slots, loaded.Party, {}, {}};
+    if (!WriteSaveState(path, request).ok())  // the first save settles the second HP copy
+        state.SkipWithError("the first save failed");
+    const std::string floorPath = stateFile("unchanged-floor.zst");
+    std::vector<std::uint8_t> head(layout::RequiredLength);
+    paired(
+        state, [&] { return readAndFlush(floorPath, head); },
+        [&] { return WriteSaveState(path, request).ok(); });
+}
+
+// What the window does on File, Save: a save that compares the file with what the last
+// read-back saw, and the read-back of what the file now holds.
 void LoadSaveReload(benchmark::State& state)
 {
     const std::string path = stateFile("cycle.zst");
     const std::string floorPath = stateFile("cycle-floor.zst");
-    Alternating requests(LoadSaveState(path).value());
+    LoadedState shown = LoadSaveState(path).value();
+    Alternating requests(shown);
     paired(
         state,
         [&] { return durableReplace(floorPath, plainRead(floorPath)) && !plainRead(floorPath).empty(); },
         [&] {
-            auto loaded = LoadSaveState(path);
-            return loaded.ok() && WriteSaveState(path, requests.next()).ok() && LoadSaveState(path).ok();
+            SaveResult saved = SaveAndReload(path, requests.next(), {.Loaded = shown.Snapshot});
+            if (!saved.ok() || !saved.Reloaded)
+                return false;
+            shown = std::move(*saved.Reloaded);
+            return true;
         });
 }
 
@@ -267,6 +320,9 @@ void EncodeForm(benchmark::State& state, RealForm form)
 BENCHMARK(Load)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(SaveReplacing)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(SaveInPlace)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(SaveReplacingCrowded)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(SaveInPlaceCrowded)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(SaveUnchanged)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(LoadSaveReload)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 std::string loadName(const RealForm& form)
@@ -351,6 +407,10 @@ int main(int argc, char** argv)
 {
     g_folder = fs::temp_directory_path() / ("tessaril-bench-" + std::to_string(::getpid()));
     fs::create_directories(g_folder);
+    g_crowded = g_folder / "crowded";
+    fs::create_directories(g_crowded);
+    for (int i = 0; i < 1000; ++i)
+        std::fclose(std::fopen((g_crowded / ("other-" + std::to_string(i) + ".zst")).c_str(), "wb"));
     benchmark::Initialize(&argc, argv);
     registerForms();
     RecordingReporter reporter;
@@ -366,6 +426,9 @@ int main(int argc, char** argv)
         {"Load", "one read of the file", 1.0},
         {"SaveReplacing", "new file+fsync+rename+fsync folder", 1.1},
         {"SaveInPlace", "pwrite 0x4B45 bytes+fdatasync", 1.1},
+        {"SaveReplacingCrowded", "the same, 1,000 files in the folder", 1.1},
+        {"SaveInPlaceCrowded", "the same, 1,000 files in the folder", 1.1},
+        {"SaveUnchanged", "pread 0x4B45 bytes+fdatasync", 1.1},
         {"LoadSaveReload", "read+replace floor+read", 0},
     };
     for (const RealForm& form : RealForms) {

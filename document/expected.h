@@ -9,6 +9,7 @@ namespace tessaril {
 
 struct DocumentError {
     std::string message;
+    int code = 0;  // the errno behind it, where a system call failed
 };
 
 template <class T>
@@ -23,6 +24,8 @@ public:
     T& value() & { return std::get<T>(m_state); }
     T&& value() && { return std::get<T>(std::move(m_state)); }
     const std::string& error() const { return std::get<DocumentError>(m_state).message; }
+    int errorCode() const { return std::get<DocumentError>(m_state).code; }
+    const DocumentError& failure() const { return std::get<DocumentError>(m_state); }
 
 private:
     std::variant<T, DocumentError> m_state;

@@ -5,8 +5,7 @@
 #include <cassert>
 
 #include "document/catalogues.h"
-#include "document/file_io.h"
-#include "document/file_save.h"
+#include "document/file/file_io.h"
 #include "document/formats/state_formats.h"
 #include "document/formats/zsnes.h"
 #include "document/grants.h"
@@ -185,7 +184,7 @@ Expected<LoadedState> ParseSaveState(std::span<const std::uint8_t> bytes, const 
 
 Expected<LoadedState> LoadSaveState(const std::string& fileName)
 {
-    fileio::OpenedFile in = fileio::openRegular(fileName, O_RDONLY);
+    fileio::OpenedFile in = fileio::openRegular(AT_FDCWD, fileName, O_RDONLY);
     switch (in.refusal) {
     case fileio::OpenedFile::Refusal::None: break;
     case fileio::OpenedFile::Refusal::Failed:
@@ -198,7 +197,10 @@ Expected<LoadedState> LoadSaveState(const std::string& fileName)
     if (!bytes)
         return DocumentError{quoted(fileName) + " cannot be read: " + bytes.error()};
     in.fd.close();
-    return ParseSaveState(bytes.value(), fileName);
+    auto state = ParseSaveState(bytes.value(), fileName);
+    if (state)
+        state.value().Snapshot = {fileio::Identity::Of(in.info), std::move(bytes).value()};
+    return state;
 }
 
 Status ApplySave(std::span<std::uint8_t> bytes, const SaveRequest& request)
@@ -233,10 +235,13 @@ Status ApplySave(std::span<std::uint8_t> bytes, const SaveRequest& request)
     return Done{};
 }
 
-Status WriteSaveState(const std::string& fileName, const SaveRequest& request, const SaveOptions& options)
+SaveResult WriteSaveState(const std::string& fileName, const SaveRequest& request, const SaveOptions& options)
 {
-    const std::string name = quoted(fileName);
-    auto refused = [&](const std::string& why) { return DocumentError{name + " cannot be saved: " + why}; };
+    SaveResult result;
+    auto refused = [&](const std::string& why) {
+        result.Error = quoted(fileName) + " cannot be saved: " + why;
+        return result;
+    };
 
     auto target = fileio::openForSave(fileName);
     if (!target)
@@ -255,25 +260,36 @@ Status WriteSaveState(const std::string& fileName, const SaveRequest& request, c
                        ", and the editor saves only ZSNES states so far");
     if (before.value().size() < ZsnesHead)
         return refused("it is " + tooShort(before.value().size()));
+    // A text that does not fit is said before any question about the file.
     std::vector<std::uint8_t> after = before.value();
     if (auto applied = ApplySave(std::span(after).subspan(formats::zsnes::WorkRamOffset), request); !applied)
         return refused(applied.error());
-    if (auto saved = fileio::saveHead(file, before.value(), after, {.KeepBackup = options.KeepBackup});
-        !saved)
+    if (options.Loaded && options.Loaded->Bytes != before.value()) {
+        result.Result = SaveResult::Outcome::Changed;
+        result.Found = {file.identity(), std::move(before).value()};
+        return result;
+    }
+    // A file that is not the one loaded may hold a newer state of the emulator's own.
+    const bool backup = options.KeepBackup || (options.Loaded && options.Loaded->File != file.identity());
+    auto saved = fileio::saveAt(file, 0, before.value(), after, {.KeepBackup = backup});
+    if (!saved)
         return refused(saved.error());
-    return Done{};
+    result.Result = SaveResult::Outcome::Saved;
+    result.Report = saved.value();
+    return result;
 }
 
-Expected<LoadedState> SaveAndReload(const std::string& fileName, const SaveRequest& request,
-                                    const SaveOptions& options)
+SaveResult SaveAndReload(const std::string& fileName, const SaveRequest& request, const SaveOptions& options)
 {
-    if (auto written = WriteSaveState(fileName, request, options); !written)
-        return DocumentError{written.error()};
+    SaveResult result = WriteSaveState(fileName, request, options);
+    if (!result.ok())
+        return result;
     auto reloaded = LoadSaveState(fileName);
-    if (!reloaded)
-        return DocumentError{"The changes were saved, but the file could not be read back: " +
-                             reloaded.error()};
-    return reloaded;
+    if (reloaded)
+        result.Reloaded = std::move(reloaded).value();
+    else
+        result.Error = "The changes were saved, but the file could not be read back: " + reloaded.error();
+    return result;
 }
 
 }  // namespace tessaril

@@ -11,6 +11,8 @@
 
 #include "document/character_record.h"
 #include "document/expected.h"
+#include "document/file/file_open.h"
+#include "document/file/file_save.h"
 #include "document/grants.h"
 #include "document/layout.h"
 
@@ -39,6 +41,9 @@ struct LoadedState {
     // The clothes byte, when the clothes list has an entry for it (the entry's id); nothing
     // otherwise, and the list is then left as it is.
     std::optional<std::uint8_t> LockeClothes;
+    // The file as the load read it: which file, and the bytes that a save of it reads and
+    // writes. Left empty by ReadState, which reads no file.
+    fileio::Snapshot Snapshot;
 };
 
 struct SaveRequest {
@@ -62,22 +67,44 @@ Expected<LoadedState> ParseSaveState(std::span<const std::uint8_t> bytes, const 
 
 struct SaveOptions {
     // Keep the file as it stood before this save beside it, as NAME.bak, replacing an older
-    // one. A backup that cannot be made does not stop the save; the reason goes to stderr.
+    // one. A backup that cannot be made does not stop the save; the report says why. A file
+    // that is not the one `Loaded` saw (another inode, length or time) gets a backup anyway.
     bool KeepBackup = false;
+    // What the load (or the last save's read-back) saw. A save whose file no longer holds
+    // those bytes writes nothing and reports the file changed; without it nothing is compared.
+    std::optional<fileio::Snapshot> Loaded;
 };
 
-// Checks every text, reads the bytes a save may change as the file holds them now, applies
-// all changes to them in memory and writes them back (file_save.h says how). Only ZSNES
-// states are saved so far: any other form is refused and nothing written. The length,
-// owner, mode, links and attributes of the file stay as they were. Reports success only
-// once the bytes are on disk. A refused save (a text that does not fit, a file that cannot be
-// written) writes nothing and keeps no backup.
-Status WriteSaveState(const std::string& fileName, const SaveRequest& request,
-                      const SaveOptions& options = {});
-// A save followed by a load of the same file: what the file now holds, or why the save failed
-// or why the saved file could not be read back.
-Expected<LoadedState> SaveAndReload(const std::string& fileName, const SaveRequest& request,
-                                    const SaveOptions& options = {});
+// What a save did.
+struct SaveResult {
+    enum class Outcome {
+        Saved,    // Report says how
+        Changed,  // the file does not hold what was loaded: nothing was written
+        Failed    // Error names the file and says why
+    };
+    Outcome Result = Outcome::Failed;
+    fileio::SaveReport Report;
+    // When Changed: what the file holds now. A save given it as Loaded writes over it.
+    fileio::Snapshot Found;
+    // When Failed; after SaveAndReload also when the saved file could not be read back.
+    std::string Error;
+    std::optional<LoadedState> Reloaded;  // SaveAndReload: what the file now holds
+
+    bool ok() const { return Result == Outcome::Saved; }
+    const std::string& error() const { return Error; }
+};
+
+// Checks every text, reads the bytes a save may change as the file holds them now, compares
+// them with what was loaded, applies all changes to them in memory and writes them back
+// (document/file/file_save.h says how). Only ZSNES states are saved so far: any other form is
+// refused and nothing written. The length, owner, mode, links and attributes of the file stay
+// as they were. Reports success only once the bytes are on disk. A refused save
+// (a text that does not fit, a file that cannot be written) writes nothing and keeps no backup.
+SaveResult WriteSaveState(const std::string& fileName, const SaveRequest& request,
+                          const SaveOptions& options = {});
+// A save followed by a load of the same file: Reloaded is what the file now holds.
+SaveResult SaveAndReload(const std::string& fileName, const SaveRequest& request,
+                         const SaveOptions& options = {});
 // The in-memory part of the save on work RAM (at least layout::RequiredLength bytes of it):
 // refuses a text that does not fit its field, and then changes nothing.
 Status ApplySave(std::span<std::uint8_t> workRam, const SaveRequest& request);

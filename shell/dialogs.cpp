@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace tessaril {
 
@@ -19,6 +20,15 @@ Dialogs Dialogs::Standard()
     };
     dialogs.showError = [](QWidget* parent, const QString& title, const QString& text) {
         QMessageBox::warning(parent, title, text);
+    };
+    dialogs.askSaveOver = [](QWidget* parent, const QString& title, const QString& text) {
+        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+        QPushButton* save = box.addButton(QStringLiteral("&Save"), QMessageBox::AcceptRole);
+        QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(cancel);
+        box.setEscapeButton(cancel);
+        box.exec();
+        return box.clickedButton() == save;
     };
     return dialogs;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The window's two dialogs behind seams that tests can answer.
+// The window's dialogs behind seams that tests can answer.
 
 #include <QString>
 #include <QStringList>
@@ -15,6 +15,9 @@ struct Dialogs {
     std::function<std::optional<QString>(QWidget* parent)> openSaveState;
     // An error message for the user.
     std::function<void(QWidget* parent, const QString& title, const QString& text)> showError;
+    // A question whether to write over a file anyway: true for Save, false for Cancel (the
+    // default button, and Escape).
+    std::function<bool(QWidget* parent, const QString& title, const QString& text)> askSaveOver;
 
     static Dialogs Standard();  // QFileDialog (OpenFilters) and QMessageBox
 

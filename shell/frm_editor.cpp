@@ -34,6 +34,39 @@ std::string nativePath(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
+// Runs `work` under the busy pointer, which is gone again before any message shows.
+template <class Work>
+auto underBusyPointer(Work work)
+{
+    BusyCursor busy;
+    return work();
+}
+
+QString changedOnDisk(const QString& fileName)
+{
+    return QStringLiteral("\"%1\" has changed on disk since it was loaded, perhaps saved by the emulator.\n\n"
+                          "Save anyway? The values shown here then replace the ones it holds now.")
+        .arg(fileName);
+}
+
+// What a person must know of a save that succeeded: that the disk did not confirm it, or that
+// no backup could be kept; empty when neither.
+QString saveNotice(const QString& fileName, const fileio::SaveReport& report)
+{
+    if (!report.trouble.empty()) {
+        QString text = QStringLiteral("\"%1\" was saved, but the disk reported an error while making it "
+                                      "permanent (%2).")
+                           .arg(fileName, FromUtf8(report.trouble));
+        if (report.backupKept)
+            text += QStringLiteral(" The state from before the save is in \"%1.bak\".").arg(fileName);
+        return text;
+    }
+    if (!report.backupTrouble.empty())
+        return QStringLiteral("\"%1\" was saved, but no backup of it could be kept: %2.")
+            .arg(fileName, FromUtf8(report.backupTrouble));
+    return {};
+}
+
 }  // namespace
 
 frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent), m_dialogs(Dialogs::Standard())
@@ -129,14 +162,10 @@ void frmEditor::mnuFileLoad_Click()
 std::optional<LoadedState> frmEditor::readState(const QString& title,
                                                 const std::function<Expected<LoadedState>()>& read)
 {
-    std::optional<Expected<LoadedState>> result;
-    {
-        BusyCursor busy;
-        result.emplace(read());
-    }
-    if (result->ok())
-        return std::move(*result).value();
-    m_dialogs.showError(this, title, FromUtf8(result->error()));  // with the normal pointer again
+    Expected<LoadedState> result = underBusyPointer(read);
+    if (result.ok())
+        return std::move(result).value();
+    m_dialogs.showError(this, title, FromUtf8(result.error()));  // with the normal pointer again
     return std::nullopt;
 }
 
@@ -147,6 +176,7 @@ void frmEditor::loadInto(const QString& path)
     if (!loaded)
         return;
     m_fileName = path;
+    m_loaded = loaded->Snapshot;
     m_partyPages->showLoaded(*loaded);
     m_characterPage->showLoaded(loaded->Slots);
 }
@@ -228,6 +258,20 @@ bool frmEditor::eventFilter(QObject* watched, QEvent* event)
     return takeDrop(event) || QMainWindow::eventFilter(watched, event);
 }
 
+std::optional<SaveResult> frmEditor::saveAskingOverChanges(const SaveRequest& request, SaveOptions options)
+{
+    for (;;) {
+        SaveResult saved =
+            underBusyPointer([&] { return SaveAndReload(nativePath(m_fileName), request, options); });
+        if (saved.Result != SaveResult::Outcome::Changed)
+            return saved;
+        if (!m_dialogs.askSaveOver(this, QStringLiteral("Save"), changedOnDisk(m_fileName)))
+            return std::nullopt;
+        // Over what the file holds now, which becomes the backup; if it changes again, ask again.
+        options = {.KeepBackup = true, .Loaded = std::move(saved.Found)};
+    }
+}
+
 void frmEditor::mnuFileSave_Click()
 {
     m_characterPage->storeWorking();
@@ -238,16 +282,23 @@ void frmEditor::mnuFileSave_Click()
                               m_partyPages->lockeClothes(), m_partyPages->grants()};
     // The first save of a file in this run keeps the file as it stood beside it.
     const QString file = QFileInfo(m_fileName).canonicalFilePath();
-    const SaveOptions options{.KeepBackup = !m_savedFiles.contains(file)};
-    const std::optional<LoadedState> reloaded = readState(
-        QStringLiteral("Save"), [&] { return SaveAndReload(nativePath(m_fileName), request, options); });
-    if (!reloaded)
+    const std::optional<SaveResult> saved =
+        saveAskingOverChanges(request, {.KeepBackup = !m_savedFiles.contains(file), .Loaded = m_loaded});
+    if (!saved)
         return;
-    if (!file.isEmpty())
+    if (saved->ok() && saved->Report.way != fileio::SaveReport::Way::Unchanged && !file.isEmpty())
         m_savedFiles.insert(file);
+    if (const QString notice = saved->ok() ? saveNotice(m_fileName, saved->Report) : QString();
+        !notice.isEmpty())
+        m_dialogs.showError(this, QStringLiteral("Save"), notice);
+    if (!saved->Reloaded) {
+        m_dialogs.showError(this, QStringLiteral("Save"), FromUtf8(saved->Error));
+        return;
+    }
+    m_loaded = saved->Reloaded->Snapshot;
     // The party fields show what the file now holds; the character page keeps what it shows.
-    m_partyPages->showLoaded(*reloaded);
-    m_characterPage->replaceSlots(reloaded->Slots);
+    m_partyPages->showLoaded(*saved->Reloaded);
+    m_characterPage->replaceSlots(saved->Reloaded->Slots);
 }
 
 void frmEditor::mnuFileExit_Click()

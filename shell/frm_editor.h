@@ -57,15 +57,19 @@ private:
 
     void buildMenus();
     void loadInto(const QString& path);  // load and show; a message and no change on failure
-    // Runs a read of the document (a load, or a save and its reload) under the busy pointer;
-    // its failure is shown as a message titled `title`.
+    // Runs a read of the document under the busy pointer; its failure is shown as a message
+    // titled `title`.
     std::optional<LoadedState> readState(const QString& title,
                                          const std::function<Expected<LoadedState>()>& read);
+    // A save and its reload under the busy pointer; over a file that changed on disk since it
+    // was loaded only when the user says so (nothing: the user said no).
+    std::optional<SaveResult> saveAskingOverChanges(const SaveRequest& request, SaveOptions options);
 
     Dialogs m_dialogs;
     QString m_fileName;
     bool m_iconAtEverySize = false;
-    QSet<QString> m_savedFiles;  // canonical paths saved in this run: their backups are made
+    QSet<QString> m_savedFiles;                // canonical paths saved in this run: their backups are made
+    std::optional<fileio::Snapshot> m_loaded;  // what the last load or save read of the file
     CharacterPage* m_characterPage = nullptr;
     PartyPages* m_partyPages = nullptr;
 };

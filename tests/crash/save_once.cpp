@@ -10,7 +10,8 @@
 // --ready-fd N   write one byte to descriptor N just before the save starts
 // --power-cut    once the save has returned, shut the file system down at once without
 //                flushing its journal (ext4, root): what a power cut leaves
-// Exit status: 0 saved, 1 refused or failed (the message on stderr), 2 wrong use.
+// Exit status: 0 saved, 1 refused or failed, or saved but not made permanent (the message on
+// stderr), 2 wrong use.
 //
 //   save_once --fixture FILE   writes the generated state that the checks start from
 #include <fcntl.h>
@@ -23,7 +24,7 @@
 #include <cstring>
 #include <string>
 
-#include "document/file_system.h"
+#include "document/file/file_system.h"
 #include "fixture/crash_edit.h"
 #include "fixture/save_state_fixture.h"
 
@@ -106,7 +107,8 @@ int main(int argc, char** argv)
             return 2;
         ::close(readyFd);
     }
-    const tessaril::Status saved = tessaril::WriteSaveState(file, request, {.KeepBackup = backup});
+    const tessaril::SaveResult saved =
+        tessaril::WriteSaveState(file, request, {.KeepBackup = backup, .Loaded = loaded.value().Snapshot});
     if (powerCut) {
         const std::string folder = file.substr(0, file.rfind('/') + 1) + ".";
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
@@ -119,6 +121,12 @@ int main(int argc, char** argv)
     }
     if (!saved.ok()) {
         std::fprintf(stderr, "%s\n", saved.error().c_str());
+        return 1;
+    }
+    if (!saved.Report.backupTrouble.empty())
+        std::fprintf(stderr, "saved without a backup: %s\n", saved.Report.backupTrouble.c_str());
+    if (!saved.Report.trouble.empty()) {
+        std::fprintf(stderr, "saved, but not made permanent: %s\n", saved.Report.trouble.c_str());
         return 1;
     }
     return 0;

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "document/file_system.h"
+#include "document/file/file_system.h"
 
 namespace tessaril::testing {
 

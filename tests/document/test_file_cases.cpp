@@ -4,8 +4,11 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,11 +18,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 
-#include "document/file_save.h"
+#include "document/file/file_temporary.h"
 #include "fault_plans.h"
 #include "fixture/crash_edit.h"
 #include "fixture/state_files.h"
@@ -97,9 +103,11 @@ ChildRun runInChild(const std::function<std::string()>& body, bool unprivileged,
     return run;
 }
 
-std::string statusText(const Status& status)
+std::string statusText(const SaveResult& saved)
 {
-    return status.ok() ? "saved" : status.error();
+    if (!saved.ok())
+        return saved.error();
+    return saved.Report.backupTrouble.empty() ? "saved" : "saved, no backup: " + saved.Report.backupTrouble;
 }
 
 struct stat statOf(const fs::path& path)
@@ -119,9 +127,9 @@ protected:
         m_request = crash::Edit(ReadState(WorkRamOf(m_old)));
     }
 
-    Status save(const fs::path& path, bool backup = false)
+    SaveResult save(const fs::path& path, bool backup = false)
     {
-        return WriteSaveState(path.string(), m_request, {.KeepBackup = backup});
+        return WriteSaveState(path.string(), m_request, {.KeepBackup = backup, .Loaded = std::nullopt});
     }
 
     Bytes m_old, m_new;
@@ -203,7 +211,8 @@ struct OtherUserCase {
     mode_t fileMode;
     uid_t fileOwner;
     gid_t fileGroup;
-    bool backupMade;  // false: the folder allows no new file
+    bool backupMade;    // false: the folder allows no new file
+    mode_t backupMode;  // the file's, or with the group bits cut to "other" where the group is lost
 };
 
 void PrintTo(const OtherUserCase& c, std::ostream* out)
@@ -230,7 +239,7 @@ TEST_P(OtherUsers, SaveWritesIntoTheFileAndKeepsItsOwner)
 
     const ChildRun run = runInChild([&] { return statusText(save(state, true)); }, true);
     ASSERT_TRUE(run.finished) << run.errors;
-    EXPECT_EQ(run.result, "saved");
+    EXPECT_EQ(run.result, c.backupMade ? "saved" : "saved, no backup: permission denied");
 
     EXPECT_EQ(readFile(state), m_new);
     const struct stat info = statOf(state);
@@ -244,10 +253,7 @@ TEST_P(OtherUsers, SaveWritesIntoTheFileAndKeepsItsOwner)
     if (c.backupMade) {
         expected.push_back("game.zst.bak");
         EXPECT_EQ(readFile(folder / "game.zst.bak"), m_old);
-        EXPECT_EQ(statOf(folder / "game.zst.bak").st_mode & 07777, c.fileMode);
-    } else {
-        EXPECT_NE(run.errors.find("game.zst.bak\" cannot be made: permission denied"), std::string::npos)
-            << run.errors;
+        EXPECT_EQ(statOf(folder / "game.zst.bak").st_mode & 07777, c.backupMode);
     }
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(folder))
@@ -257,15 +263,17 @@ TEST_P(OtherUsers, SaveWritesIntoTheFileAndKeepsItsOwner)
 }
 
 const OtherUserCase OtherUserCases[] = {
-    {"a writable file in a read-only folder", 0555, Nobody, NoGroup, 0644, Nobody, NoGroup, false},
-    {"a group-shared file of another owner", 0770, 0, NoGroup, 0660, 0, NoGroup, true},
-    {"a file of another owner with mode 0666", 0777, 0, 0, 0666, 0, 0, true},
-    {"another user's writable file in a sticky folder", 01777, 0, 0, 0666, 0, 0, true},
+    {"a writable file in a read-only folder", 0555, Nobody, NoGroup, 0644, Nobody, NoGroup, false, 0},
+    {"a group-shared file of another owner", 0770, 0, NoGroup, 0660, 0, NoGroup, true, 0660},
+    {"a file of another owner with mode 0666", 0777, 0, 0, 0666, 0, 0, true, 0666},
+    {"another user's writable file in a sticky folder", 01777, 0, 0, 0666, 0, 0, true, 0666},
+    {"a file of another owner and group, its group more trusted", 0777, 0, 0, 0676, 0, 0, true, 0666},
 };
 
 std::string otherUserName(const ::testing::TestParamInfo<OtherUserCase>& info)
 {
-    const char* const names[] = {"ReadOnlyFolder", "GroupShared", "WritableByAll", "StickyFolder"};
+    const char* const names[] = {"ReadOnlyFolder", "GroupShared", "WritableByAll", "StickyFolder",
+                                 "GroupLost"};
     return names[info.index];
 }
 
@@ -293,19 +301,178 @@ TEST_F(SaveCases, FullDiskIsWrittenInPlace)
     ::close(filler);
     const ino_t inode = statOf(state).st_ino;
 
-    ::testing::internal::CaptureStderr();
-    const Status saved = save(state, true);
-    const std::string complaints = ::testing::internal::GetCapturedStderr();
+    const SaveResult saved = save(state, true);
     ASSERT_TRUE(saved.ok()) << saved.error();
     EXPECT_EQ(readFile(state), m_new);
     EXPECT_EQ(statOf(state).st_ino, inode);
-    EXPECT_NE(complaints.find("game.zst.bak\" cannot be made: the disk is full"), std::string::npos)
-        << complaints;
+    EXPECT_EQ(saved.Report.way, fileio::SaveReport::Way::InPlace);
+    EXPECT_EQ(saved.Report.wayReason, "a new file cannot take its place: the disk is full");
+    EXPECT_EQ(saved.Report.backupTrouble, "the disk is full");
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(disk))
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"filler", "game.zst"}));
+}
+
+// Runs a shell command quietly; true when it succeeded.
+bool shell(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The file system of USB sticks and SD cards, through FUSE: no hard links, no unnamed
+// temporaries, no owners. The save replaces the file and keeps its backup as a copy.
+TEST_F(SaveCases, ExfatThroughFuseKeepsABackup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting an exFAT image needs root";
+    const fs::path image = m_folder / "exfat.img", disk = m_folder / "exfat";
+    fs::create_directory(disk);
+    std::string loop;
+    if (!shell("truncate -s 16M " + image.string() + " && mkfs.exfat " + image.string()))
+        GTEST_SKIP() << "no exFAT image can be made here (exfatprogs)";
+    {
+        std::FILE* found = ::popen(("losetup -f --show " + image.string() + " 2>/dev/null").c_str(), "r");
+        char line[64] = {};
+        if (found && std::fgets(line, sizeof line, found))
+            loop = std::string(line, std::strcspn(line, "\n"));
+        if (found)
+            ::pclose(found);
+    }
+    if (loop.empty())
+        GTEST_SKIP() << "no loop device for the exFAT image";
+    struct Detach {
+        std::string loop;
+        fs::path disk;
+        ~Detach()
+        {
+            shell("umount " + disk.string());
+            shell("losetup -d " + loop);
+        }
+    } detach{loop, disk};
+    if (!shell("mount.exfat-fuse " + loop + " " + disk.string()))
+        GTEST_SKIP() << "exFAT cannot be mounted through FUSE here (exfat-fuse, /dev/fuse)";
+
+    const fs::path state = disk / "game.zst";
+    writeFile(state, m_old);
+    const SaveResult saved = save(state, true);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_EQ(saved.Report.way, fileio::SaveReport::Way::Replaced);
+    EXPECT_TRUE(saved.Report.backupKept) << saved.Report.backupTrouble;
+    EXPECT_EQ(readFile(state), m_new);
+    EXPECT_EQ(readFile(disk / "game.zst.bak"), m_old);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(disk))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"game.zst", "game.zst.bak"}));
+}
+
+// A folder whose default ACL lets a user read what is made in it: neither the new file nor a
+// backup copy may let that user read a file that refuses them.
+TEST_F(SaveCases, DefaultAclOfTheFolderReachesNeitherFileNorBackup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "reading as the user nobody needs root";
+    // Owner rw, user nobody r, group and others nothing, mask r.
+    const std::string acl =
+        accessAcl({{0x01, 6, ~0u}, {0x02, 4, Nobody}, {0x04, 0, ~0u}, {0x10, 4, ~0u}, {0x20, 0, ~0u}});
+    for (bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in place, with a copy as the backup" : "replaced");
+        const fs::path folder = m_folder / (inPlace ? "inplace" : "replaced");
+        fs::create_directory(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+        if (::setxattr(folder.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0)
+            GTEST_SKIP() << "this file system takes no default ACL: " << std::strerror(errno);
+        const fs::path state = folder / "game.zst";
+        writeFile(state, m_old);
+        ASSERT_EQ(::removexattr(state.c_str(), "system.posix_acl_access"), 0);
+        // Readable by its group, which nobody is not in: an inherited ACL would get a mask of r.
+        ASSERT_EQ(::chmod(state.c_str(), 0640), 0);
+        if (inPlace)
+            fs::create_hard_link(state, m_folder / "second-link.zst");
+        const SaveResult saved = save(state, true);
+        ASSERT_TRUE(saved.ok()) << saved.error();
+        EXPECT_EQ(saved.Report.way,
+                  inPlace ? fileio::SaveReport::Way::InPlace : fileio::SaveReport::Way::Replaced);
+        EXPECT_EQ(readFile(folder / "game.zst.bak"), m_old);
+        const ChildRun run = runInChild(
+            [&] {
+                std::string opened;
+                for (const char* name : {"game.zst", "game.zst.bak"})
+                    opened += ::open((folder / name).c_str(), O_RDONLY) >= 0 ? std::string(name) + " " : "";
+                return opened;
+            },
+            true);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.result, "") << "readable by a user the file refuses";
+        fs::remove(m_folder / "second-link.zst");
+    }
+}
+
+// Sets a kernel setting for as long as it lives, and puts the old value back.
+class KernelSetting {
+public:
+    KernelSetting(const char* path, const char* value) : m_path(path)
+    {
+        std::ifstream in(path);
+        std::getline(in, m_old);
+        std::ofstream out(path);
+        out << value;
+        out.close();
+        m_set = static_cast<bool>(out);
+    }
+    ~KernelSetting()
+    {
+        if (!m_old.empty()) {
+            std::ofstream out(m_path);
+            out << m_old;
+        }
+    }
+    bool set() const { return m_set; }
+
+private:
+    const char* m_path;
+    std::string m_old;
+    bool m_set = false;
+};
+
+// Another user swaps a state that root loaded, in a sticky folder open to all, for a link to
+// a private file of root's: the kernel refuses to follow it, and the save leaves that file be.
+TEST_F(SaveCases, LinkPlantedInAStickyFolderIsNotSavedThrough)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as another user needs root";
+    KernelSetting protection("/proc/sys/fs/protected_symlinks", "1");
+    if (!protection.set())
+        GTEST_SKIP() << "fs.protected_symlinks cannot be set here";
+    const fs::path shared = m_folder / "shared", secret = m_folder / "private.zst";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    Bytes private_ = m_old;
+    private_[layout::Coarl] ^= 0xFF;
+    writeFile(secret, private_);
+    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+    const fs::path state = shared / "game.zst";
+    writeFile(state, m_old);
+    ASSERT_EQ(::chown(state.c_str(), Nobody, NoGroup), 0);
+    auto loaded = LoadSaveState(state.string());
+    ASSERT_TRUE(loaded.ok());
+
+    const ChildRun swap = runInChild(
+        [&] {
+            return fs::remove(state) && ::symlink(secret.c_str(), state.c_str()) == 0 ? "swapped" : "not";
+        },
+        true);
+    ASSERT_EQ(swap.result, "swapped");
+    const SaveResult saved = WriteSaveState(state.string(), crash::Edit(loaded.value()),
+                                            {.KeepBackup = true, .Loaded = loaded.value().Snapshot});
+    EXPECT_EQ(saved.Result, SaveResult::Outcome::Failed);
+    EXPECT_EQ(saved.error(), "\"" + state.string() + "\" cannot be saved: permission denied");
+    EXPECT_EQ(readFile(secret), private_);
+    EXPECT_FALSE(fs::exists(m_folder / "private.zst.bak"));
+    EXPECT_FALSE(fs::exists(shared / "game.zst.bak"));
 }
 
 TEST_F(SaveCases, LongNamesSaveAndTheBackupNeedsFourBytesMore)
@@ -318,9 +485,7 @@ TEST_F(SaveCases, LongNamesSaveAndTheBackupNeedsFourBytesMore)
         SCOPED_TRACE(c.length);
         const std::string name = std::string(c.length - 4, 'n') + ".zst";
         const fs::path state = stateFile(m_old, name);
-        ::testing::internal::CaptureStderr();
-        const Status saved = save(state, true);
-        const std::string complaints = ::testing::internal::GetCapturedStderr();
+        const SaveResult saved = save(state, true);
         ASSERT_TRUE(saved.ok()) << saved.error();
         EXPECT_EQ(readFile(state), m_new);
         std::vector<std::string> expected{name};
@@ -328,8 +493,7 @@ TEST_F(SaveCases, LongNamesSaveAndTheBackupNeedsFourBytesMore)
             expected.push_back(name + ".bak");
             EXPECT_EQ(readFile(m_folder / (name + ".bak")), m_old);
         } else {
-            EXPECT_NE(complaints.find(".bak\" cannot be made: its name is too long"), std::string::npos)
-                << complaints;
+            EXPECT_EQ(saved.Report.backupTrouble, "its name is too long");
         }
         EXPECT_EQ(entries(), expected);
         fs::remove_all(m_folder);
@@ -364,6 +528,26 @@ TEST_F(SaveCases, WhatIsNotARegularFileIsRefusedAtOnce)
     }
     ::close(listening);
     EXPECT_EQ(entries(), (std::vector<std::string>{"fifo.zst", "socket.zst"}));
+}
+
+// A load or a save looks at what a name holds before it opens it: a FIFO that a writer waits
+// on is never opened, so the writer goes on waiting (a device would not even see an open).
+TEST_F(SaveCases, FifoIsNeverOpened)
+{
+    const fs::path fifo = m_folder / "fifo.zst";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);  // returns once a reader opens it
+        ::_exit(fd >= 0 ? 0 : 1);
+    }
+    EXPECT_FALSE(LoadSaveState(fifo.string()).ok());
+    EXPECT_FALSE(save(fifo, true).ok());
+    ::usleep(100 * 1000);
+    EXPECT_EQ(::waitpid(writer, nullptr, WNOHANG), 0) << "the FIFO was opened";
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // lets the writer go
+    ::waitpid(writer, nullptr, 0);
+    ::close(reader);
 }
 
 // The backup, on both ways of saving: the old inode itself when the file is replaced, a copy
@@ -405,7 +589,7 @@ TEST_P(Backups, RefusedSaveKeepsNoBackup)
     if (GetParam())
         fs::create_hard_link(state, m_folder / "link.zst");
     m_request.Party.Money = "-1";
-    const Status saved = save(state, true);
+    const SaveResult saved = save(state, true);
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error(),
               "\"" + state.string() + "\" cannot be saved: Money: \"-1\" does not fit (0 to 16777215)");
@@ -435,47 +619,80 @@ TEST_P(Backups, WithoutKernelCopyTheSameBytesArrive)
     EXPECT_EQ(readFile(m_folder / "game.zst.bak"), m_old);
 }
 
-pid_t endedProcess()
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(0);
-    ::waitpid(pid, nullptr, 0);
-    return pid;
-}
-
 TEST(TemporaryNames, AreShortAndTellWhoseTheyAre)
 {
     const std::string longest(255, 'z');
-    const std::string name = fileio::temporaryName(longest, 4194304, 0xABCDEF);
+    const std::string name = fileio::temporaryName(longest, 0xFEDCBA9876543210u);
     EXPECT_LE(name.size(), 80u);
-    pid_t pid = 0;
-    EXPECT_TRUE(fileio::isTemporaryOf(longest, name, pid));
-    EXPECT_EQ(pid, 4194304);
+    EXPECT_TRUE(fileio::isTemporaryOf(longest, name));
+    EXPECT_TRUE(fileio::isTemporaryOf(longest, fileio::temporaryName(longest, 0)));
     // The same first bytes but another file: not its temporary.
-    EXPECT_FALSE(fileio::isTemporaryOf(std::string(255, 'z') + "y", name, pid));
-    EXPECT_FALSE(fileio::isTemporaryOf(longest, name + "0", pid));
-    EXPECT_FALSE(fileio::isTemporaryOf(longest, name.substr(0, name.size() - 1), pid));
-    EXPECT_FALSE(fileio::isTemporaryOf(longest, longest, pid));
+    EXPECT_FALSE(fileio::isTemporaryOf(std::string(255, 'z') + "y", name));
+    EXPECT_FALSE(fileio::isTemporaryOf(longest, name + "0"));
+    EXPECT_FALSE(fileio::isTemporaryOf(longest, name.substr(0, name.size() - 1)));
+    EXPECT_FALSE(fileio::isTemporaryOf(longest, longest));
 }
 
+// Holds a lock on a file, as a live save holds one on each of its temporaries.
+class HeldLock {
+public:
+    explicit HeldLock(const fs::path& path) : m_fd(::open(path.c_str(), O_RDONLY)) { ::flock(m_fd, LOCK_EX); }
+    ~HeldLock() { ::close(m_fd); }
+
+private:
+    int m_fd;
+};
+
+// What killed saves leave is removed by the next save of the file, and nothing else: not what
+// a live save holds, another user's files, another file's temporaries or a lookalike.
 TEST_F(SaveCases, SaveRemovesLeftoversOfKilledSavesOfTheFileAndNothingElse)
 {
     const fs::path state = stateFile(m_old);
-    const pid_t dead = endedProcess();
-    const std::string killed = fileio::temporaryName("game.zst", dead, 1);
-    const std::string running = fileio::temporaryName("game.zst", 1, 2);  // process 1 lives
-    const std::string otherFile = fileio::temporaryName("other.zst", dead, 3);
+    const std::string fixed = fileio::temporaryName("game.zst", 0);
+    const std::string random = fileio::temporaryName("game.zst", 0x0123456789abcdefu);
+    const std::string live = fileio::temporaryName("game.zst", 0x1111111111111111u);
+    const std::string otherFile = fileio::temporaryName("other.zst", 1);
     const std::string lookalike = ".game.zst~mine";
-    for (const std::string& name : {killed, running, otherFile, lookalike})
+    for (const std::string& name : {fixed, random, live, otherFile, lookalike})
         writeFile(m_folder / name, Bytes(10, 1));
+    std::vector<std::string> expected{"game.zst", live, otherFile, lookalike};
+    std::string otherUsers;
+    if (::geteuid() == 0) {
+        otherUsers = fileio::temporaryName("game.zst", 0x2222222222222222u);
+        writeFile(m_folder / otherUsers, Bytes(10, 2));
+        ASSERT_EQ(::chown((m_folder / otherUsers).c_str(), Nobody, NoGroup), 0);
+        expected.push_back(otherUsers);
+    }
+    HeldLock held(m_folder / live);
 
     // Where the file system has no unnamed temporaries, a save's own is named: nothing of it stays.
     FailNth noTmpfile(0, 0, true);
     PlanInstalled installed(noTmpfile);
     ASSERT_TRUE(save(state).ok());
     EXPECT_EQ(readFile(state), m_new);
-    std::vector<std::string> expected{"game.zst", running, otherFile, lookalike};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries(), expected);
+}
+
+// Names planted by someone else where a save's temporaries go take nothing from the save.
+TEST_F(SaveCases, PlantedNamesNeitherStopTheSaveNorAreRemoved)
+{
+    const fs::path state = stateFile(m_old);
+    std::vector<std::string> expected{"game.zst", "game.zst.bak"};
+    for (std::uint64_t slot = 0; slot < 3; ++slot) {
+        const std::string name = fileio::temporaryName("game.zst", slot);
+        fs::create_symlink("/etc/passwd", m_folder / name);
+        expected.push_back(name);
+    }
+    const ino_t inode = statOf(state).st_ino;
+    FailNth noTmpfile(0, 0, true);
+    PlanInstalled installed(noTmpfile);
+    const SaveResult saved = save(state, true);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_EQ(saved.Report.way, fileio::SaveReport::Way::Replaced);
+    EXPECT_TRUE(saved.Report.backupKept);
+    EXPECT_EQ(readFile(state), m_new);
+    EXPECT_EQ(statOf(m_folder / "game.zst.bak").st_ino, inode);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(entries(), expected);
 }
@@ -485,7 +702,7 @@ TEST_F(SaveCases, SaveRemovesLeftoversOfKilledSavesOfTheFileAndNothingElse)
 TEST_F(SaveCases, LeftoverBackupNameIsNotASecondLink)
 {
     const fs::path state = stateFile(m_old);
-    fs::create_hard_link(state, m_folder / fileio::temporaryName("game.zst", endedProcess(), 5));
+    fs::create_hard_link(state, m_folder / fileio::temporaryName("game.zst", 0));
     const ino_t oldInode = statOf(state).st_ino;
 
     ASSERT_TRUE(save(state, true).ok());
@@ -493,6 +710,41 @@ TEST_F(SaveCases, LeftoverBackupNameIsNotASecondLink)
     EXPECT_NE(statOf(state).st_ino, oldInode) << "replaced, as a file with one link is";
     EXPECT_EQ(statOf(m_folder / "game.zst.bak").st_ino, oldInode);
     EXPECT_EQ(entries(), (std::vector<std::string>{"game.zst", "game.zst.bak"}));
+}
+
+// A save killed between its two renames leaves the file as it stood under both its names;
+// the next save must neither write into the backup nor leave a temporary name behind.
+TEST_F(SaveCases, BackupThatIsTheFileItselfIsNotWrittenThrough)
+{
+    const fs::path state = stateFile(m_old);
+    fs::create_hard_link(state, m_folder / "game.zst.bak");
+    const SaveResult saved = save(state, false);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_EQ(saved.Report.way, fileio::SaveReport::Way::Replaced);
+    EXPECT_EQ(readFile(state), m_new);
+    EXPECT_EQ(statOf(state).st_nlink, 1u);
+    EXPECT_EQ(entries(), std::vector<std::string>{"game.zst"});
+}
+
+// Flags that a new inode would not carry keep the file its inode.
+TEST_F(SaveCases, InodeFlagsAreKeptByWritingInPlace)
+{
+    const fs::path state = stateFile(m_old);
+    const int fd = ::open(state.c_str(), O_RDONLY);
+    int flags = 0;
+    const bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                     (flags |= FS_NODUMP_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    ::close(fd);
+    if (!set)
+        GTEST_SKIP() << "this file system keeps no inode flags here: " << std::strerror(errno);
+    const ino_t inode = statOf(state).st_ino;
+    const SaveResult saved = save(state, true);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_EQ(saved.Report.way, fileio::SaveReport::Way::InPlace);
+    EXPECT_EQ(saved.Report.wayReason, "it has inode flags (chattr) that a new file would not get");
+    EXPECT_EQ(statOf(state).st_ino, inode);
+    EXPECT_EQ(readFile(state), m_new);
+    EXPECT_EQ(readFile(m_folder / "game.zst.bak"), m_old);
 }
 
 }  // namespace

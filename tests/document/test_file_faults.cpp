@@ -1,7 +1,9 @@
 // Every system call of a save failed in turn, through the file layer's seam: whatever fails,
 // the state is the old bytes or the new bytes whole, with its length, mode, owner, links and
 // attributes; no temporary is left; a failure names the file and says why in plain words;
-// an interrupted call is made again and never fails the save.
+// an interrupted call is made again and never fails the save. Then one table of the faults
+// that decide the way: a disk error at each step of a replace, each failure after which a
+// save writes in place, and a file that changes between the calls.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -10,9 +12,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 
-#include "document/file_io.h"
+#include "document/file/file_io.h"
+#include "document/file/file_save.h"
 #include "fault_plans.h"
 #include "fixture/crash_edit.h"
 #include "fixture/state_files.h"
@@ -22,10 +26,12 @@ namespace {
 
 using namespace tessaril::testing;
 namespace fs = std::filesystem;
+using Way = fileio::SaveReport::Way;
 
 constexpr mode_t StateMode = 0640;
 const char* const Attribute = "user.tessaril-origin";
 const std::string AttributeValue = "kept through every save";
+const Bytes OlderBackup(64, 0x42);  // a backup from an earlier run
 
 struct Situation {
     const char* what;
@@ -38,7 +44,8 @@ void PrintTo(const Situation& situation, std::ostream* out)
     *out << situation.what;
 }
 
-class SaveFaults : public StateFolder, public ::testing::WithParamInterface<Situation> {
+// A state file with a mode, an owner, an attribute and an older backup, saved with a backup.
+class FaultFolder : public StateFolder {
 protected:
     void SetUp() override
     {
@@ -51,7 +58,7 @@ protected:
         m_group = ::geteuid() == 0 ? 65534 : ::getegid();
     }
 
-    void reset()
+    void reset(bool secondLink)
     {
         fs::remove_all(m_folder);
         fs::create_directories(m_folder / "links");
@@ -60,35 +67,30 @@ protected:
         ASSERT_EQ(::chown(m_path.c_str(), m_owner, m_group), 0);
         m_hasAttribute =
             ::setxattr(m_path.c_str(), Attribute, AttributeValue.data(), AttributeValue.size(), 0) == 0;
-        if (GetParam().secondLink)
+        if (secondLink)
             fs::create_hard_link(m_path, m_folder / "links" / "game.zst");
+        writeFile(m_folder / "game.zst.bak", OlderBackup);
         m_request = crash::Edit(ReadState(WorkRamOf(m_old)));
     }
 
-    Status save(sys::FaultPlan& plan)
+    SaveResult save(sys::FaultPlan& plan)
     {
         PlanInstalled installed(plan);
-        return WriteSaveState(m_path, m_request, {.KeepBackup = true});
+        return WriteSaveState(m_path, m_request, {.KeepBackup = true, .Loaded = std::nullopt});
     }
 
-    // Everything the file must still be after a save that ended with `saved`.
-    void checkFile(const Status& saved, int error)
+    // What is left of the file's attributes, for a check that they all stayed.
+    void checkKept(bool secondLink)
     {
-        const Bytes now = readFile(m_path);
-        if (saved.ok()) {
-            EXPECT_EQ(now, m_new) << "a save that succeeded must leave the new bytes";
-        } else {
-            EXPECT_TRUE(now == m_old || now == m_new) << "neither the old nor the new bytes";
-        }
         struct stat info {};
         ASSERT_EQ(::stat(m_path.c_str(), &info), 0);
         EXPECT_EQ(info.st_size, static_cast<off_t>(m_old.size()));
         EXPECT_EQ(info.st_mode & 07777, StateMode);
         EXPECT_EQ(info.st_uid, m_owner);
         EXPECT_EQ(info.st_gid, m_group);
-        EXPECT_EQ(info.st_nlink, GetParam().secondLink ? 2u : 1u);
-        if (GetParam().secondLink) {
-            EXPECT_EQ(readFile(m_folder / "links" / "game.zst"), now);
+        EXPECT_EQ(info.st_nlink, secondLink ? 2u : 1u);
+        if (secondLink) {
+            EXPECT_EQ(readFile(m_folder / "links" / "game.zst"), readFile(m_path));
         }
         if (m_hasAttribute) {
             char value[64] = {};
@@ -96,21 +98,18 @@ protected:
             EXPECT_EQ(std::string(value, static_cast<std::size_t>(std::max<ssize_t>(size, 0))),
                       AttributeValue);
         }
-        if (fs::exists(m_folder / "game.zst.bak")) {
-            EXPECT_EQ(readFile(m_folder / "game.zst.bak"), m_old) << "a backup is the file as it stood";
-        }
         for (const std::string& name : entries())
             EXPECT_TRUE(name == "game.zst" || name == "game.zst.bak" || name == "links")
                 << "left behind: " << name;
+    }
 
-        if (error == EINTR) {
-            EXPECT_TRUE(saved.ok()) << "an interrupted call is made again: " << saved.error();
-        }
-        if (!saved.ok()) {
-            const std::string named = "\"" + m_path + "\" cannot be saved: ";
-            EXPECT_EQ(saved.error().rfind(named, 0), 0u) << saved.error();
-            EXPECT_NE(saved.error().find(fileio::reason(error)), std::string::npos) << saved.error();
-        }
+    // The calls of a save that fails nothing.
+    std::vector<sys::Call> recordedCalls(bool noTmpfile)
+    {
+        FailNth counted(0, 0, noTmpfile);
+        const SaveResult saved = save(counted);
+        EXPECT_TRUE(saved.ok()) << saved.error();
+        return counted.calls;
     }
 
     Bytes m_old, m_new;
@@ -121,12 +120,12 @@ protected:
     bool m_hasAttribute = false;
 };
 
+class SaveFaults : public FaultFolder, public ::testing::WithParamInterface<Situation> {};
+
 TEST_P(SaveFaults, EachFailingCallLeavesTheOldOrTheNewFileWhole)
 {
-    reset();
-    FailNth counted(0, 0, GetParam().noTmpfile);
-    ASSERT_TRUE(save(counted).ok());
-    const std::vector<sys::Call> calls = counted.calls;
+    reset(GetParam().secondLink);
+    const std::vector<sys::Call> calls = recordedCalls(GetParam().noTmpfile);
     ASSERT_GT(calls.size(), 10u);
 
     const int errors[] = {ENOSPC, EIO, EACCES, EROFS, EINTR};
@@ -134,18 +133,34 @@ TEST_P(SaveFaults, EachFailingCallLeavesTheOldOrTheNewFileWhole)
         for (std::size_t n = 1; n <= calls.size(); ++n) {
             SCOPED_TRACE(std::string(std::strerror(error)) + " at call " + std::to_string(n) + " of " +
                          std::to_string(calls.size()) + ", " + sys::callName(calls[n - 1]));
-            reset();
+            reset(GetParam().secondLink);
             FailNth plan(n, error, GetParam().noTmpfile);
-            ::testing::internal::CaptureStderr();
-            const Status saved = save(plan);
-            const std::string complaints = ::testing::internal::GetCapturedStderr();
-            checkFile(saved, error);
+            const SaveResult saved = save(plan);
+            const Bytes now = readFile(m_path);
+            if (saved.ok()) {
+                EXPECT_EQ(now, m_new) << "a save that succeeded must leave the new bytes";
+            } else {
+                EXPECT_TRUE(now == m_old || now == m_new) << "neither the old nor the new bytes";
+                EXPECT_EQ(saved.error().rfind("\"" + m_path + "\" cannot be saved: ", 0), 0u)
+                    << saved.error();
+                EXPECT_NE(saved.error().find(fileio::reason(error)), std::string::npos) << saved.error();
+            }
+            checkKept(GetParam().secondLink);
+            const Bytes backup = readFile(m_folder / "game.zst.bak");
+            if (saved.ok() && saved.Report.backupKept) {
+                EXPECT_EQ(backup, m_old) << "a backup is the file as it stood";
+            } else if (saved.ok()) {
+                EXPECT_FALSE(saved.Report.backupTrouble.empty()) << "no backup, and no reason given";
+            }
+            if (!saved.ok() && calls[n - 1] != sys::Call::Rename) {
+                EXPECT_TRUE(backup == OlderBackup || backup == m_old)
+                    << "a failed save cost the older backup";
+            }
+            if (error == EINTR) {
+                EXPECT_TRUE(saved.ok()) << "an interrupted call is made again: " << saved.error();
+            }
             if (::testing::Test::HasFailure())
                 return;  // one failing call is enough to see the fault
-            // A backup that could not be made is said, naming it.
-            if (saved.ok() && !fs::exists(m_folder / "game.zst.bak")) {
-                EXPECT_NE(complaints.find("game.zst.bak\" cannot be made: "), std::string::npos);
-            }
         }
     }
 }
@@ -154,21 +169,19 @@ TEST_P(SaveFaults, EachFailingCallLeavesTheOldOrTheNewFileWhole)
 // them the file, and the folder after it; in place, the write is followed by its flush.
 TEST_P(SaveFaults, BytesAreFlushedBeforeTheyCountAsSaved)
 {
-    reset();
-    FailNth recorded(0, 0, GetParam().noTmpfile);
-    ASSERT_TRUE(save(recorded).ok());
-    const std::vector<sys::Call>& calls = recorded.calls;
+    reset(GetParam().secondLink);
+    const std::vector<sys::Call> calls = recordedCalls(GetParam().noTmpfile);
     auto last = [&](sys::Call call) {
         return std::find(calls.rbegin(), calls.rend(), call).base() - calls.begin();
     };
     auto count = [&](sys::Call call) { return std::count(calls.begin(), calls.end(), call); };
+    EXPECT_EQ(count(sys::Call::ReadFolder), 0) << "a save with no leftover reads no folder";
     if (GetParam().secondLink) {
         // The backup copy is flushed with its folder before the file is written.
         EXPECT_EQ(count(sys::Call::Rename), 1);
         EXPECT_LT(last(sys::Call::Fsync), last(sys::Call::Pwrite));
         EXPECT_GT(last(sys::Call::Fdatasync), last(sys::Call::Pwrite));
-        EXPECT_EQ(count(sys::Call::CopyRange) > 0, true)
-            << "the backup is copied without reading it into memory";
+        EXPECT_GT(count(sys::Call::CopyRange), 0) << "the backup is copied without reading it into memory";
     } else {
         // The new file, then the backup's name, then the state's name: two renames.
         EXPECT_EQ(count(sys::Call::Rename), 2);
@@ -191,19 +204,276 @@ INSTANTIATE_TEST_SUITE_P(Saves, SaveFaults,
                                                                        : "Replaced");
                          });
 
+// ---- The table -------------------------------------------------------------------------
+
+// Fails the `occurrence`th call of one kind (negative: counted from the last) with `error`,
+// or, with no error, runs `meanwhile` just before that call: another program at work.
+class FailOne : public sys::FaultPlan {
+public:
+    FailOne(std::size_t index, int error, std::function<void()> meanwhile)
+        : m_index(index),
+          m_error(error),
+          m_meanwhile(std::move(meanwhile))
+    {
+    }
+    int failure(sys::Call) override
+    {
+        if (++m_seen != m_index)
+            return 0;
+        if (m_meanwhile) {
+            sys::setFaultPlan(nullptr);  // its own calls are not counted
+            m_meanwhile();
+            sys::setFaultPlan(this);
+        }
+        return m_error;
+    }
+
+private:
+    std::size_t m_index;
+    std::size_t m_seen = 0;
+    int m_error;
+    std::function<void()> m_meanwhile;
+};
+
+enum class Form { Head, Whole, HeadInPlace };
+enum class Meanwhile { Nothing, Appended, Truncated, NameTaken };
+enum class Left { Old, New };
+
+struct FaultRow {
+    const char* what;
+    Form form;
+    sys::Call call;
+    int occurrence;  // 1: the first such call; -1: the last
+    int error;       // 0 with an action meanwhile
+    Meanwhile meanwhile;
+    bool saved;
+    Left left;
+    Way way;              // when saved
+    const char* message;  // within the error, the way's reason or the trouble
+    bool backupKept;
+};
+
+void PrintTo(const FaultRow& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+const char* const DiskError = "the disk reported an error";
+
+// clang-format off
+const FaultRow FaultRows[] = {
+    // A disk error at each step of a replace stops the save before the file changes...
+    {"EIO making the new file", Form::Head, sys::Call::OpenTemporary, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
+    {"EIO reading the attributes", Form::Head, sys::Call::ListXattr, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
+    {"EIO giving the mode", Form::Head, sys::Call::Fchmod, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
+    {"EIO copying the rest", Form::Head, sys::Call::CopyRange, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
+    {"EIO writing the new bytes", Form::Head, sys::Call::Pwrite, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
+    {"EIO flushing the new file", Form::Head, sys::Call::Fsync, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
+    {"EIO linking the backup", Form::Head, sys::Call::Link, 2, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
+    {"EIO naming the new file", Form::Head, sys::Call::Link, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
+    {"EIO looking at the name again", Form::Head, sys::Call::Stat, -1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
+    {"EIO naming the backup", Form::Head, sys::Call::Rename, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
+    {"EIO on the rename", Form::Head, sys::Call::Rename, -1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
+    // ...except the flush of the folder, after the new file took the name: saved, with trouble.
+    {"EIO flushing the folder", Form::Head, sys::Call::Fsync, -1, EIO, Meanwhile::Nothing, true, Left::New, Way::Replaced, DiskError, true},
+    // Each failure by which a replace cannot be done by design: written in place.
+    {"EACCES making the new file", Form::Head, sys::Call::OpenTemporary, 1, EACCES, Meanwhile::Nothing, true, Left::New, Way::InPlace, "a new file cannot take its place: permission denied", true},
+    {"EROFS making the new file", Form::Head, sys::Call::OpenTemporary, 1, EROFS, Meanwhile::Nothing, true, Left::New, Way::InPlace, "the file system is read-only", true},
+    {"EPERM giving the mode", Form::Head, sys::Call::Fchmod, 1, EPERM, Meanwhile::Nothing, true, Left::New, Way::InPlace, "permission denied", true},
+    {"EOPNOTSUPP setting an attribute", Form::Head, sys::Call::SetXattr, 1, EOPNOTSUPP, Meanwhile::Nothing, true, Left::New, Way::InPlace, "cannot do this", true},
+    {"ENOSYS setting an attribute", Form::Head, sys::Call::SetXattr, 1, ENOSYS, Meanwhile::Nothing, true, Left::New, Way::InPlace, "cannot do this", true},
+    {"EXDEV naming the new file", Form::Head, sys::Call::Link, 1, EXDEV, Meanwhile::Nothing, true, Left::New, Way::InPlace, "another file system", true},
+    {"EMLINK naming the new file", Form::Head, sys::Call::Link, 1, EMLINK, Meanwhile::Nothing, true, Left::New, Way::InPlace, "too many links", true},
+    {"ENOSPC copying the rest", Form::Head, sys::Call::CopyRange, 1, ENOSPC, Meanwhile::Nothing, true, Left::New, Way::InPlace, "the disk is full", true},
+    {"EDQUOT writing the new bytes", Form::Head, sys::Call::Pwrite, 1, EDQUOT, Meanwhile::Nothing, true, Left::New, Way::InPlace, "the disk is full", true},
+    {"ENAMETOOLONG naming the new file", Form::Head, sys::Call::Link, 1, ENAMETOOLONG, Meanwhile::Nothing, true, Left::New, Way::InPlace, "its name is too long", true},
+    // A file that another program changes between the calls is left to it.
+    {"the file grows before the rename", Form::Head, sys::Call::Stat, -1, 0, Meanwhile::Appended, false, Left::Old, Way::Replaced, "its length changed while it was being saved", false},
+    {"another file takes the name before the rename", Form::Head, sys::Call::Stat, -1, 0, Meanwhile::NameTaken, false, Left::Old, Way::Replaced, "another file took its name while it was being saved", false},
+    {"the file shrinks while it is copied", Form::Head, sys::Call::CopyRange, 1, 0, Meanwhile::Truncated, false, Left::Old, Way::Replaced, "shorter", false},
+    // In place: a disk error writing says what the file may hold; one flushing is trouble.
+    {"EIO writing in place", Form::HeadInPlace, sys::Call::Pwrite, -1, EIO, Meanwhile::Nothing, false, Left::Old, Way::InPlace, "may hold part of the changes, and the state from before is in \"game.zst.bak\"", true},
+    {"EIO flushing in place", Form::HeadInPlace, sys::Call::Fdatasync, -1, EIO, Meanwhile::Nothing, true, Left::New, Way::InPlace, DiskError, true},
+    {"EIO flushing the backup copy", Form::HeadInPlace, sys::Call::Fsync, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::InPlace, DiskError, false},
+    {"the file shrinks before it is written in place", Form::HeadInPlace, sys::Call::Stat, -1, 0, Meanwhile::Truncated, false, Left::Old, Way::InPlace, "its length changed", false},
+    // A whole new content: replaced or refused, never written in place.
+    {"whole: EIO flushing the new file", Form::Whole, sys::Call::Fsync, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
+    {"whole: EIO flushing the folder", Form::Whole, sys::Call::Fsync, -1, EIO, Meanwhile::Nothing, true, Left::New, Way::Replaced, DiskError, true},
+    {"whole: EACCES making the new file", Form::Whole, sys::Call::OpenTemporary, 1, EACCES, Meanwhile::Nothing, false, Left::Old, Way::Replaced, "no new file can take its place without a loss (a new file cannot take its place: permission denied); nothing was written", false},
+    {"whole: ENOSPC writing", Form::Whole, sys::Call::Pwrite, 1, ENOSPC, Meanwhile::Nothing, false, Left::Old, Way::Replaced, "the disk is full); nothing was written", false},
+    {"whole: another file takes the name", Form::Whole, sys::Call::Stat, -1, 0, Meanwhile::NameTaken, false, Left::Old, Way::Replaced, "another file took its name", false},
+};
+// clang-format on
+
+class FaultTable : public FaultFolder, public ::testing::WithParamInterface<FaultRow> {
+protected:
+    // A whole new content: the fixture's bytes in another order, and longer.
+    Bytes wholeContent() const
+    {
+        Bytes bytes(m_old.rbegin(), m_old.rend());
+        bytes.resize(bytes.size() + 1000, 0x77);
+        return bytes;
+    }
+
+    struct Outcome {
+        bool saved;
+        std::string error;
+        fileio::SaveReport report;
+    };
+
+    Outcome run(sys::FaultPlan& plan)
+    {
+        if (GetParam().form != Form::Whole) {
+            const SaveResult saved = save(plan);
+            return {saved.ok(), saved.error(), saved.Report};
+        }
+        PlanInstalled installed(plan);
+        auto target = fileio::openForSave(m_path);
+        if (!target)
+            return {false, target.error(), {}};
+        auto saved = fileio::saveWhole(target.value(), wholeContent(), {.KeepBackup = true});
+        return {saved.ok(), saved.ok() ? std::string() : saved.error(),
+                saved.ok() ? saved.value() : fileio::SaveReport{}};
+    }
+
+    void meanwhile(Meanwhile what)
+    {
+        switch (what) {
+        case Meanwhile::Nothing: break;
+        case Meanwhile::Appended: fs::resize_file(m_path, m_old.size() + 10); break;
+        case Meanwhile::Truncated: fs::resize_file(m_path, m_old.size() - 1000); break;
+        case Meanwhile::NameTaken:
+            writeFile(m_folder / "newer.zst", m_old);
+            fs::rename(m_folder / "newer.zst", m_path);
+            break;
+        }
+    }
+
+    // The call of the recorded save that the row fails.
+    std::size_t indexOf(const std::vector<sys::Call>& calls)
+    {
+        std::vector<std::size_t> found;
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            if (calls[i] == GetParam().call)
+                found.push_back(i + 1);
+        const int k = GetParam().occurrence;
+        const std::size_t at =
+            k > 0 ? static_cast<std::size_t>(k - 1) : found.size() - static_cast<std::size_t>(-k);
+        return at < found.size() ? found[at] : 0;
+    }
+};
+
+TEST_P(FaultTable, EachFaultTakesItsWayAndSaysSo)
+{
+    const FaultRow& row = GetParam();
+    const bool secondLink = row.form == Form::HeadInPlace;
+    reset(secondLink);
+    FailNth counter;
+    const Outcome recorded = run(counter);
+    ASSERT_TRUE(recorded.saved) << recorded.error;
+    const std::size_t index = indexOf(counter.calls);
+    ASSERT_GT(index, 0u) << "the save makes no such call";
+
+    reset(secondLink);
+    FailOne plan(index, row.error, [&] { meanwhile(row.meanwhile); });
+    const Outcome outcome = run(plan);
+
+    const Bytes now = readFile(m_path);
+    const Bytes expectedNew = row.form == Form::Whole ? wholeContent() : m_new;
+    if (row.meanwhile == Meanwhile::Nothing) {
+        EXPECT_EQ(now, row.left == Left::New ? expectedNew : m_old)
+            << (row.left == Left::New ? "not the new bytes" : "not the old bytes");
+    } else {
+        EXPECT_NE(now, expectedNew) << "what the other program left was overwritten";
+    }
+    EXPECT_EQ(outcome.saved, row.saved) << outcome.error;
+    const std::string said =
+        outcome.saved ? outcome.report.wayReason + "|" + outcome.report.trouble : outcome.error;
+    EXPECT_NE(said.find(row.message), std::string::npos) << said;
+    if (outcome.saved) {
+        EXPECT_EQ(outcome.report.way, row.way);
+        EXPECT_EQ(outcome.report.backupKept, row.backupKept);
+    }
+    const Bytes backup = readFile(m_folder / "game.zst.bak");
+    if (row.backupKept) {
+        EXPECT_EQ(backup, m_old);
+    } else if (!(row.call == sys::Call::Rename && row.occurrence == -1)) {
+        EXPECT_EQ(backup, OlderBackup) << "a failed save cost the older backup";
+    }
+    for (const std::string& name : entries())
+        EXPECT_TRUE(name == "game.zst" || name == "game.zst.bak" || name == "links" || name == "newer.zst")
+            << "left behind: " << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, FaultTable, ::testing::ValuesIn(FaultRows),
+                         [](const auto& info) { return NameOf(info.param.what); });
+
+// The folder renamed and made again just before the rename: the save goes on in the folder it
+// opened, where the file it read is, and the file that now has the old path is left alone.
+TEST_F(FaultFolder, FolderMovedDuringTheSaveKeepsTheSaveWithItsFile)
+{
+    reset(false);
+    const fs::path moved = m_folder.string() + "-moved";
+    FailNth recorded;
+    ASSERT_TRUE(save(recorded).ok());
+    std::size_t lastStat = 0;
+    for (std::size_t i = 0; i < recorded.calls.size(); ++i)
+        if (recorded.calls[i] == sys::Call::Stat)
+            lastStat = i + 1;
+    reset(false);
+    const Bytes stranger(m_old.size(), 0x33);
+    FailOne plan(lastStat, 0, [&] {
+        fs::rename(m_folder, moved);
+        fs::create_directories(m_folder);
+        writeFile(m_path, stranger);
+    });
+    const SaveResult saved = save(plan);
+    EXPECT_TRUE(saved.ok()) << saved.error();
+    EXPECT_EQ(readFile(moved / "game.zst"), m_new);
+    EXPECT_EQ(readFile(moved / "game.zst.bak"), m_old);
+    EXPECT_EQ(readFile(m_path), stranger);
+    EXPECT_EQ(entries(), std::vector<std::string>{"game.zst"});
+    fs::remove_all(moved);
+}
+
+// A save whose bytes are the file's own writes nothing: one flush, and the file stays its inode.
+TEST_F(FaultFolder, SaveOfTheSameBytesWritesNothing)
+{
+    reset(false);
+    const std::string path = stateFile(m_new);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    FailNth recorded;
+    const SaveResult saved = save(recorded);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_EQ(saved.Report.way, Way::Unchanged);
+    EXPECT_FALSE(saved.Report.backupKept);
+    EXPECT_TRUE(saved.Report.backupTrouble.empty()) << "nothing was at stake: no backup is missed";
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    const auto& calls = recorded.calls;
+    for (sys::Call written : {sys::Call::Pwrite, sys::Call::OpenTemporary, sys::Call::Rename, sys::Call::Link,
+                              sys::Call::CopyRange, sys::Call::Fsync})
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), written), 0) << sys::callName(written);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), sys::Call::Fdatasync), 1);
+    EXPECT_EQ(readFile(m_path), m_new);
+}
+
 TEST(Reasons, AreSaidInPlainWords)
 {
     // clang-format off
     const std::pair<int, const char*> cases[] = {
-        {ENOSPC, "the disk is full"}, {EDQUOT, "the disk is full"}, {EROFS, "the folder is read-only"},
+        {ENOSPC, "the disk is full"}, {EDQUOT, "the disk is full"}, {EROFS, "the file system is read-only"},
         {EACCES, "permission denied"}, {EPERM, "permission denied"}, {ENOENT, "it does not exist"},
         {EIO, "the disk reported an error"}, {ENAMETOOLONG, "its name is too long"},
+        {ENOSYS, "the file system cannot do this"}, {EOPNOTSUPP, "the file system cannot do this"},
     };
     // clang-format on
     for (auto [error, text] : cases)
         EXPECT_EQ(fileio::reason(error), text) << error;
     // Anything rarer keeps the system's words, starting in lower case like the rest.
-    EXPECT_EQ(fileio::reason(EXDEV), "invalid cross-device link");
+    EXPECT_EQ(fileio::reason(ENOTUNIQ), "name not unique on network");
 }
 
 }  // namespace

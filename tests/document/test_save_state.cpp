@@ -259,7 +259,7 @@ TEST_F(SaveStateFiles, RefusedTextLeavesTheFileAsItWas)
         SaveRequest request = requestFrom(loaded.value());
         request.Grants.Items = ItemChoice::ClearOut;  // would change the file if anything got through
         c.set(request, c.text);
-        Status saved = WriteSaveState(path, request);
+        const SaveResult saved = WriteSaveState(path, request);
         ASSERT_FALSE(saved.ok());
         EXPECT_EQ(saved.error(), "\"" + path + "\" cannot be saved: " + c.complaint);
         EXPECT_EQ(readFile(path), before);
@@ -297,7 +297,7 @@ TEST_F(SaveStateFiles, SaveRefusesFilesItCannotReplace)
     for (const auto& [path, reason] : cases) {
         SCOPED_TRACE(path);
         const Bytes content = fs::is_regular_file(path) ? readFile(path) : Bytes{};
-        Status saved = WriteSaveState(path, request);
+        const SaveResult saved = WriteSaveState(path, request);
         ASSERT_FALSE(saved.ok());
         EXPECT_EQ(saved.error(), "\"" + path + "\" cannot be saved: " + reason);
         if (fs::is_regular_file(path)) {

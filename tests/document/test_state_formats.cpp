@@ -269,7 +269,7 @@ TEST_F(StateForms, MalformedFilesAreRefusedAndLeftAsTheyWere)
         EXPECT_EQ(loaded.error(), name + c.refusal);
 
         // A save refuses the same file for the same reason, and writes nothing.
-        const Status saved = WriteSaveState(path, request);
+        const SaveResult saved = WriteSaveState(path, request);
         ASSERT_FALSE(saved.ok());
         EXPECT_EQ(saved.error(), name + "cannot be saved: it " + c.refusal);
         EXPECT_EQ(readFile(path), c.bytes);
@@ -291,7 +291,7 @@ TEST_F(StateForms, SaveRefusesEveryFormButZsnesForNow)
         SCOPED_TRACE(name);
         const Bytes bytes = realState(name);
         const std::string path = stateFile(bytes, name);
-        const Status saved = WriteSaveState(path, request, {.KeepBackup = true});
+        const SaveResult saved = WriteSaveState(path, request, {.KeepBackup = true});
         ASSERT_FALSE(saved.ok());
         EXPECT_EQ(saved.error(), "\"" + path + "\" cannot be saved: it is " + form +
                                      ", and the editor saves only ZSNES states so far");

@@ -1,7 +1,7 @@
 #pragma once
 // The real editor window for the window tests: the application prepared as main() prepares it,
-// a save state in a temporary folder, the open dialog answered by the test and the messages the
-// window shows recorded instead of shown.
+// a save state in a temporary folder, the open dialog and the questions answered by the test and
+// the messages the window shows recorded instead of shown.
 
 #include <QAbstractButton>
 #include <QStringList>
@@ -38,6 +38,10 @@ public:
         dialogs.showError = [this](QWidget*, const QString& title, const QString& text) {
             titles << title;
             errors << text;
+        };
+        dialogs.askSaveOver = [this](QWidget* parent, const QString& title, const QString& text) {
+            questions << title + ": " + text;
+            return saveOver ? *saveOver : Dialogs::Standard().askSaveOver(parent, title, text);
         };
         frm.setDialogs(dialogs);
         frm.show();
@@ -103,11 +107,13 @@ private:
     bool m_written = false;
 
 public:
-    QString path;                   // the state file
-    std::optional<QString> answer;  // what the open dialog returns: nothing is a cancel
-    int opens = 0;                  // how often the open dialog was shown
-    QStringList titles;             // the titles of the messages shown, in order
-    QStringList errors;             // their texts
+    QString path;                         // the state file
+    std::optional<QString> answer;        // what the open dialog returns: nothing is a cancel
+    int opens = 0;                        // how often the open dialog was shown
+    QStringList titles;                   // the titles of the messages shown, in order
+    QStringList errors;                   // their texts
+    QStringList questions;                // the questions asked, as "title: text"
+    std::optional<bool> saveOver = true;  // their answer (true: Save); nothing: the real box asks
     frmEditor frm;
 };
 

@@ -3,10 +3,13 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "document/file/file_system.h"
 #include "document/layout.h"
 #include "harness/editor_window.h"
 #include "pages/character/character_page.h"
@@ -66,6 +69,36 @@ QString firstDifference(const Bytes& actual, const Bytes& expected)
     return {};
 }
 
+// What a message box showed, and the key that answered it.
+struct BoxSeen {
+    QString title;
+    QStringList buttons;
+    QString defaultButton;
+    QString escapeButton;
+};
+
+// Answers the next message box with a key as a person would, once it shows.
+void answerNextBox(BoxSeen& seen, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, &seen, key, modifiers] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        seen.title = box->windowTitle();
+        for (QAbstractButton* button : box->buttons())
+            seen.buttons << button->text();
+        seen.buttons.sort();
+        seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        seen.escapeButton = box->escapeButton() ? box->escapeButton()->text() : QString();
+        QTest::keyClick(box, key, modifiers);
+    });
+    poll->start();
+}
+
 }  // namespace
 
 class LoadSaveTest : public QObject {
@@ -86,6 +119,10 @@ private slots:
     void firstSaveOfEachFileKeepsItsBackup();
     void ctrlSReachesSaveFromAnyControl_data();
     void ctrlSReachesSaveFromAnyControl();
+    void saveOverAFileChangedOnDiskAsksFirst();
+    void ownSaveIsNotAChangeOnDisk();
+    void saveWithoutABackupSaysSoOnce();
+    void saveNotMadePermanentSaysSo();
 
 private:
     LimitedLineEdit* box(const QString& name) const { return m_w->control<LimitedLineEdit>(name); }
@@ -321,6 +358,7 @@ void LoadSaveTest::firstSaveOfEachFileKeepsItsBackup()
     const QString other = m_w->filePath("other.zs1");
     QVERIFY(testing::writeFile(testing::nativePath(other), savedWithoutEdit(stateBytes())));
     m_w->load(other);
+    box("txtHours")->setText("4");  // a save of the same bytes writes nothing, and keeps no backup
     m_w->save();
     QCOMPARE(m_w->errors.size(), 1);
     QVERIFY(firstDifference(testing::readFile(testing::nativePath(other + ".bak")),
@@ -352,6 +390,117 @@ void LoadSaveTest::ctrlSReachesSaveFromAnyControl()
     const QString difference =
         firstDifference(testing::readFile(testing::nativePath(m_w->path)), savedWithoutEdit(stateBytes()));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// Open; the emulator saves a newer state; Ctrl+S asks, and Escape leaves the newer file; Ctrl+S
+// again and Alt+S save over it, keeping the newer state as the backup.
+void LoadSaveTest::saveOverAFileChangedOnDiskAsksFirst()
+{
+    m_w->load();
+    Bytes newer = stateBytes();
+    newer[testing::ZsnesOffset(layout::Coarl)] = 77;
+    const QString replacement = m_w->filePath(QStringLiteral("emulator.tmp"));
+    QVERIFY(testing::writeFile(testing::nativePath(replacement), newer));
+    std::filesystem::rename(testing::nativePath(replacement), testing::nativePath(m_w->path));
+    box("txtHours")->setText("5");
+    m_w->saveOver.reset();  // the real question box
+    QVERIFY(m_w->showActive());
+
+    BoxSeen seen;
+    answerNextBox(seen, Qt::Key_Escape);
+    QTest::keyClick(box("txtHours"), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_w->questions.size(), 1);
+    QVERIFY2(
+        m_w->questions[0].startsWith("Save: \"" + m_w->path + "\" has changed on disk since it was loaded"),
+        qPrintable(m_w->questions[0]));
+    QCOMPARE(seen.title, QStringLiteral("Save"));
+    QCOMPARE(seen.buttons, (QStringList{"&Save", "Cancel"}));
+    QCOMPARE(seen.defaultButton, QStringLiteral("Cancel"));
+    QCOMPARE(seen.escapeButton, QStringLiteral("Cancel"));
+    QVERIFY(firstDifference(m_w->fileBytes(), newer).isEmpty());
+    QVERIFY(!QFile::exists(m_w->path + ".bak"));
+
+    QVERIFY(m_w->showActive());
+    BoxSeen again;
+    answerNextBox(again, Qt::Key_S, Qt::AltModifier);
+    QTest::keyClick(box("txtHours"), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_w->questions.size(), 2);
+    QCOMPARE(m_w->errors, QStringList());
+    const Bytes saved = m_w->fileBytes();
+    QCOMPARE(saved[testing::ZsnesOffset(layout::PlayHours)], std::uint8_t{5});
+    QCOMPARE(saved[testing::ZsnesOffset(layout::Coarl)],
+             stateBytes()[testing::ZsnesOffset(layout::Coarl)]);  // the window's value, written over
+    QVERIFY(firstDifference(testing::readFile(testing::nativePath(m_w->path + ".bak")), newer).isEmpty());
+}
+
+// The reload after a save is what the next save compares with: it asks nothing.
+void LoadSaveTest::ownSaveIsNotAChangeOnDisk()
+{
+    m_w->load();
+    box("txtHours")->setText("5");
+    m_w->save();
+    box("txtHours")->setText("6");
+    m_w->save();
+    box("txtMoney")->setText("7");
+    m_w->save();
+    QCOMPARE(m_w->questions, QStringList());
+    QCOMPARE(m_w->errors, QStringList());
+    QCOMPARE(m_w->fileBytes()[testing::ZsnesOffset(layout::PlayHours)], std::uint8_t{6});
+    QCOMPARE(m_w->fileBytes()[testing::ZsnesOffset(layout::Money)], std::uint8_t{7});
+}
+
+// A file whose name leaves no room for ".bak" is saved; the window says once that it has no
+// backup, and why.
+void LoadSaveTest::saveWithoutABackupSaysSoOnce()
+{
+    const QString name = QString(248, QChar('n')) + QStringLiteral(".zst");
+    const QString path = m_w->filePath(name);
+    QVERIFY(testing::writeFile(testing::nativePath(path), stateBytes()));
+    m_w->load(path);
+    box("txtHours")->setText("5");
+    m_w->save();
+    QCOMPARE(m_w->titles, QStringList{"Save"});
+    QCOMPARE(
+        m_w->errors,
+        QStringList{"\"" + path + "\" was saved, but no backup of it could be kept: its name is too long."});
+    QCOMPARE(m_w->fileBytes().size(), stateBytes().size());
+    QCOMPARE(testing::readFile(testing::nativePath(path))[testing::ZsnesOffset(layout::PlayHours)],
+             std::uint8_t{5});
+    box("txtHours")->setText("6");
+    m_w->save();
+    QCOMPARE(m_w->errors.size(), 1);
+    QCOMPARE(testing::readFile(testing::nativePath(path))[testing::ZsnesOffset(layout::PlayHours)],
+             std::uint8_t{6});
+}
+
+// The flush of the folder after the new file took the name fails: the file holds the new
+// bytes, and the window says that they are saved but may not be permanent, and where the
+// state from before is.
+void LoadSaveTest::saveNotMadePermanentSaysSo()
+{
+    class FolderFlushFails : public sys::FaultPlan {
+    public:
+        int failure(sys::Call call) override
+        {
+            renames += call == sys::Call::Rename;
+            return renames == 2 && call == sys::Call::Fsync ? EIO : 0;
+        }
+        int renames = 0;  // the backup's name, then the file's
+    } plan;
+    m_w->load();
+    box("txtHours")->setText("5");
+    sys::setFaultPlan(&plan);
+    m_w->save();
+    sys::setFaultPlan(nullptr);
+    QCOMPARE(m_w->titles, QStringList{"Save"});
+    QCOMPARE(m_w->errors,
+             QStringList{"\"" + m_w->path +
+                         "\" was saved, but the disk reported an error while making it permanent (the "
+                         "disk reported an error). The state from before the save is in \"" +
+                         m_w->path + ".bak\"."});
+    QCOMPARE(m_w->fileBytes()[testing::ZsnesOffset(layout::PlayHours)], std::uint8_t{5});
+    QVERIFY(
+        firstDifference(testing::readFile(testing::nativePath(m_w->path + ".bak")), stateBytes()).isEmpty());
 }
 
 QTEST_MAIN(LoadSaveTest)

@@ -1,17 +1,19 @@
-#include "document/file_system.h"
+#include "document/file/file_system.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace tessaril::sys {
 
@@ -47,10 +49,9 @@ auto retried(Call call, Real real) -> decltype(real())
 const char* callName(Call call)
 {
     switch (call) {
-    case Call::RealPath: return "realpath";
     case Call::Open: return "open";
     case Call::OpenTemporary: return "open O_TMPFILE";
-    case Call::Stat: return "stat";
+    case Call::Stat: return "fstatat";
     case Call::Fstat: return "fstat";
     case Call::Pread: return "pread";
     case Call::Pwrite: return "pwrite";
@@ -63,11 +64,14 @@ const char* callName(Call call)
     case Call::GetXattr: return "fgetxattr";
     case Call::SetXattr: return "fsetxattr";
     case Call::RemoveXattr: return "fremovexattr";
+    case Call::GetFlags: return "ioctl FS_IOC_GETFLAGS";
+    case Call::Statfs: return "fstatfs";
+    case Call::Flock: return "flock";
+    case Call::Random: return "getrandom";
     case Call::Link: return "linkat";
     case Call::Rename: return "renameat";
     case Call::Unlink: return "unlinkat";
     case Call::ReadFolder: return "getdents64";
-    case Call::ProcessExists: return "kill 0";
     case Call::Close: return "close";
     }
     return "?";
@@ -76,16 +80,6 @@ const char* callName(Call call)
 void setFaultPlan(FaultPlan* plan)
 {
     g_plan = plan;
-}
-
-std::string realPath(const char* path)
-{
-    std::unique_ptr<char, decltype(&std::free)> resolved(nullptr, &std::free);
-    retried(Call::RealPath, [&]() -> int {
-        resolved.reset(::realpath(path, nullptr));
-        return resolved ? 0 : -1;
-    });
-    return resolved ? std::string(resolved.get()) : std::string();
 }
 
 int open(const char* path, int flags, mode_t mode)
@@ -106,15 +100,13 @@ int openTemporary(int folder, mode_t mode)
 
 namespace {
 
-// statx for what the file layer looks at, never the times: asking for them makes the next
-// write of the file take a fine-grained time stamp (file systems with multigrain time stamps),
-// which dirties its inode and costs the following data flush as much as the rest of a save.
-int statWithoutTimes(int folder, const char* path, int flags, struct stat* info)
+// statx for what the file layer looks at; the modification time only when asked for.
+int statxOf(int folder, const char* path, int flags, struct stat* info, bool withTime)
 {
     struct statx x {};
-    constexpr unsigned Wanted =
-        STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_UID | STATX_GID | STATX_INO | STATX_SIZE;
-    if (::statx(folder, path, flags | AT_STATX_SYNC_AS_STAT, Wanted, &x) != 0)
+    const unsigned wanted = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_UID | STATX_GID | STATX_INO |
+                            STATX_SIZE | (withTime ? STATX_MTIME : 0u);
+    if (::statx(folder, path, flags | AT_STATX_SYNC_AS_STAT, wanted, &x) != 0)
         return -1;
     *info = {};
     info->st_mode = x.stx_mode;
@@ -124,19 +116,21 @@ int statWithoutTimes(int folder, const char* path, int flags, struct stat* info)
     info->st_ino = x.stx_ino;
     info->st_size = static_cast<off_t>(x.stx_size);
     info->st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
+    if (withTime)
+        info->st_mtim = {static_cast<time_t>(x.stx_mtime.tv_sec), static_cast<long>(x.stx_mtime.tv_nsec)};
     return 0;
 }
 
 }  // namespace
 
-int stat(const char* path, struct stat* info)
+int fstat(int fd, struct stat* info, bool withTime)
 {
-    return retried(Call::Stat, [&] { return statWithoutTimes(AT_FDCWD, path, 0, info); });
+    return retried(Call::Fstat, [&] { return statxOf(fd, "", AT_EMPTY_PATH, info, withTime); });
 }
 
-int fstat(int fd, struct stat* info)
+int statAt(int folder, const char* name, struct stat* info, int flags)
 {
-    return retried(Call::Fstat, [&] { return statWithoutTimes(fd, "", AT_EMPTY_PATH, info); });
+    return retried(Call::Stat, [&] { return statxOf(folder, name, flags, info, false); });
 }
 
 ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset)
@@ -195,6 +189,44 @@ int removeXattr(int fd, const char* name)
     return retried(Call::RemoveXattr, [&] { return ::fremovexattr(fd, name); });
 }
 
+int getFlags(int fd, unsigned* flags)
+{
+    return retried(Call::GetFlags, [&] {
+        int value = 0;
+        const int got = ::ioctl(fd, FS_IOC_GETFLAGS, &value);
+        *flags = static_cast<unsigned>(value);
+        return got;
+    });
+}
+
+int fileSystemType(int fd, long* type)
+{
+    return retried(Call::Statfs, [&] {
+        struct statfs info {};
+        const int got = ::fstatfs(fd, &info);
+        *type = static_cast<long>(info.f_type);
+        return got;
+    });
+}
+
+int flock(int fd, int operation)
+{
+    return retried(Call::Flock, [&] { return ::flock(fd, operation); });
+}
+
+int random(void* buffer, std::size_t size)
+{
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = retried(Call::Random, [&] { return ::getrandom(bytes + got, size - got, 0); });
+        if (n < 0)
+            return -1;
+        got += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
 int link(int fd, int folder, const char* name)
 {
     return retried(Call::Link, [&] {
@@ -234,15 +266,6 @@ int readFolder(int folder, std::vector<std::string>& names)
             at += entry->d_reclen;
         }
     }
-}
-
-int processExists(pid_t pid)
-{
-    if (faulted(Call::ProcessExists))
-        return -1;
-    if (::kill(pid, 0) == 0 || errno == EPERM)
-        return 1;
-    return errno == ESRCH ? 0 : -1;
 }
 
 int close(int fd)

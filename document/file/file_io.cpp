@@ -1,10 +1,11 @@
-#include "document/file_io.h"
+#include "document/file/file_io.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
-#include "document/file_system.h"
+#include "document/file/file_system.h"
 
 namespace tessaril::fileio {
 
@@ -30,7 +31,7 @@ Status Descriptor::close()
     const int fd = m_fd;
     m_fd = -1;
     if (fd >= 0 && sys::close(fd) != 0)
-        return DocumentError{reason(errno)};
+        return failed(errno);
     return Done{};
 }
 
@@ -42,7 +43,7 @@ std::string reason(int error)
     case EPERM: return "permission denied";
     case ENOSPC:
     case EDQUOT: return "the disk is full";
-    case EROFS: return "the folder is read-only";
+    case EROFS: return "the file system is read-only";
     case EIO: return "the disk reported an error";
     case EISDIR: return "it is a folder";
     case ENOTDIR: return "a part of its path is not a folder";
@@ -55,6 +56,11 @@ std::string reason(int error)
     case ETXTBSY:
     case EBUSY:
     case EAGAIN: return "it is in use";
+    case ENOSYS:
+    case EOPNOTSUPP: return "the file system cannot do this";
+    case EMLINK: return "it has too many links";
+    case EXDEV: return "it is on another file system";
+    case ESTALE: return "it changed while it was being opened";
     default: break;
     }
     // Anything rarer in the system's own words, starting in lower case like the rest.
@@ -64,6 +70,29 @@ std::string reason(int error)
     return text;
 }
 
+DocumentError failed(int error)
+{
+    return {reason(error), error};
+}
+
+std::string fileSystemOf(int fd)
+{
+    // f_type of statfs, from the kernel's magic numbers.
+    // clang-format off
+    static const std::pair<long, const char*> Names[] = {
+        {0x4d44, "FAT"}, {0x2011BAB0, "exFAT"}, {0x5346544e, "NTFS"}, {0x7366746e, "NTFS"},
+        {0x6969, "NFS"}, {0xFF534D42, "CIFS"}, {0xFE534D42, "SMB"}, {0x9660, "ISO 9660"},
+        {0x15013346, "UDF"}, {0x482b, "HFS+"},
+    };
+    // clang-format on
+    long type = 0;
+    if (sys::fileSystemType(fd, &type) == 0)
+        for (const auto& [magic, name] : Names)
+            if (magic == type)
+                return name;
+    return "the file system";
+}
+
 Expected<std::vector<std::uint8_t>> readUpTo(int fd, std::size_t limit, off_t offset)
 {
     std::vector<std::uint8_t> bytes(limit);
@@ -71,7 +100,7 @@ Expected<std::vector<std::uint8_t>> readUpTo(int fd, std::size_t limit, off_t of
     while (got < limit) {
         const ssize_t n = sys::pread(fd, bytes.data() + got, limit - got, offset + static_cast<off_t>(got));
         if (n < 0)
-            return DocumentError{reason(errno)};
+            return failed(errno);
         if (n == 0)
             break;  // end of file
         got += static_cast<std::size_t>(n);
@@ -87,7 +116,7 @@ Status writeAt(int fd, std::span<const std::uint8_t> bytes, off_t offset)
         const ssize_t n =
             sys::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
         if (n < 0)
-            return DocumentError{reason(errno)};
+            return failed(errno);
         done += static_cast<std::size_t>(n);
     }
     return Done{};
@@ -95,6 +124,7 @@ Status writeAt(int fd, std::span<const std::uint8_t> bytes, off_t offset)
 
 Status copyAt(int from, int to, off_t offset, off_t length)
 {
+    const DocumentError Shortened{"it became shorter while it was being saved"};
     off_t in = offset, out = offset;
     const off_t end = offset + length;
     bool inKernel = true;
@@ -103,19 +133,19 @@ Status copyAt(int from, int to, off_t offset, off_t length)
         if (n > 0)
             continue;
         if (n == 0)
-            return DocumentError{"it became shorter while it was being saved"};
+            return Shortened;
         // Not between these two files (another file system, an old kernel): copy by hand.
         if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-            return DocumentError{reason(errno)};
+            return failed(errno);
         inKernel = false;
     }
     while (in < end) {
         const auto size = static_cast<std::size_t>(std::min<off_t>(end - in, 64 * 1024));
         auto block = readUpTo(from, size, in);
         if (!block)
-            return DocumentError{block.error()};
+            return block.failure();
         if (block.value().size() < size)
-            return DocumentError{"it became shorter while it was being saved"};
+            return Shortened;
         if (auto written = writeAt(to, block.value(), in); !written)
             return written;
         in += static_cast<off_t>(size);

@@ -36,6 +36,11 @@ private:
 
 // What went wrong, for a person: "the disk is full", "permission denied".
 std::string reason(int error);
+// The failure of a system call with this errno, in plain words.
+DocumentError failed(int error);
+// The file system that holds `fd`, named for a person where it lacks something that others
+// have: "exFAT", "FAT", "NTFS", or else "the file system".
+std::string fileSystemOf(int fd);
 
 // Reads from `offset` until `limit` bytes or the end of the file.
 Expected<std::vector<std::uint8_t>> readUpTo(int fd, std::size_t limit, off_t offset = 0);

@@ -17,10 +17,9 @@
 namespace tessaril::sys {
 
 enum class Call {
-    RealPath,
     Open,
     OpenTemporary,  // an unnamed file in a folder (O_TMPFILE)
-    Stat,
+    Stat,           // fstatat of a name in a folder
     Fstat,
     Pread,
     Pwrite,
@@ -33,11 +32,14 @@ enum class Call {
     GetXattr,
     SetXattr,
     RemoveXattr,
+    GetFlags,  // the inode flags that chattr sets
+    Statfs,
+    Flock,
+    Random,
     Link,
     Rename,
     Unlink,
     ReadFolder,
-    ProcessExists,
     Close,
 };
 const char* callName(Call call);
@@ -53,15 +55,17 @@ public:
 // Installs `plan` (nullptr: none) for every later call until it is replaced.
 void setFaultPlan(FaultPlan* plan);
 
-// The canonical absolute path of `path`, or an empty string and errno.
-std::string realPath(const char* path);
 int open(const char* path, int flags, mode_t mode = 0);
 int openAt(int folder, const char* name, int flags, mode_t mode = 0);
 // A new file without a name in `folder`, open for reading and writing.
 int openTemporary(int folder, mode_t mode);
-// Type, mode, links, owner, group, inode, size and device; the times are left zero.
-int stat(const char* path, struct stat* info);
-int fstat(int fd, struct stat* info);
+// Type, mode, links, owner, group, inode, size and device. The modification time only when
+// asked for: asking makes the next write of the file take a fine-grained time stamp (file
+// systems with multigrain time stamps), which dirties its inode and costs the following data
+// flush as much as the rest of a save.
+int fstat(int fd, struct stat* info, bool withTime = false);
+// The same for `name` in `folder`; `flags` may hold AT_SYMLINK_NOFOLLOW.
+int statAt(int folder, const char* name, struct stat* info, int flags);
 ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset);
 ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset);
 ssize_t copyRange(int from, off_t* fromOffset, int to, off_t* toOffset, std::size_t count);
@@ -73,6 +77,14 @@ ssize_t listXattr(int fd, char* names, std::size_t size);
 ssize_t getXattr(int fd, const char* name, void* value, std::size_t size);
 int setXattr(int fd, const char* name, const void* value, std::size_t size);
 int removeXattr(int fd, const char* name);
+// FS_IOC_GETFLAGS.
+int getFlags(int fd, unsigned* flags);
+// The f_type of fstatfs: which kind of file system holds `fd`.
+int fileSystemType(int fd, long* type);
+// flock with LOCK_EX or LOCK_SH, and LOCK_NB where given.
+int flock(int fd, int operation);
+// Fills `buffer` from the kernel's random source (getrandom).
+int random(void* buffer, std::size_t size);
 // Gives the open file `fd` the name `name` in `folder` (which must not exist yet). Works
 // for an unnamed file made by openTemporary and for any file that still has a name.
 int link(int fd, int folder, const char* name);
@@ -81,8 +93,6 @@ int unlink(int folder, const char* name);
 // The names in the folder open as `folder`, "." and ".." left out, read from the descriptor's
 // position on: a descriptor fresh from open. Each read of the folder is a call of its own.
 int readFolder(int folder, std::vector<std::string>& names);
-// 1 when a process with this id exists, 0 when none does, -1 and errno when unknown.
-int processExists(pid_t pid);
 // Never retried: Linux releases the descriptor even when close reports EINTR, which is
 // therefore taken as success.
 int close(int fd);

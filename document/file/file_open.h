@@ -1,0 +1,69 @@
+#pragma once
+// Opening a state file for a load or a save. The kernel follows symbolic links, so that its
+// protections (fs.protected_symlinks) apply; the type is checked through an O_PATH descriptor
+// before the file is opened for reading, so that a device or a FIFO is never opened at all.
+// A save also opens the folder that names the file and takes the name from it, and holds an
+// advisory lock (flock) on the file for as long as the target lives.
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "document/expected.h"
+#include "document/file/file_io.h"
+
+namespace tessaril::fileio {
+
+// Which file a read saw: device and inode, length and time of the last change of its bytes.
+struct Identity {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    std::int64_t ModifiedNs = 0;
+
+    static Identity Of(const struct stat& info);
+    friend bool operator==(const Identity&, const Identity&) = default;
+};
+
+// What a read of a file saw: which file it was, and the bytes that a save of it reads and
+// writes. A load keeps it for the save, which compares it with what the file holds then.
+struct Snapshot {
+    Identity File;
+    std::vector<std::uint8_t> Bytes;
+};
+
+// How a file was opened, or why it was not.
+struct OpenedFile {
+    enum class Refusal { None, Failed, Folder, NotRegular };
+    Descriptor fd;
+    struct stat info {};  // with the modification time
+    Refusal refusal = Refusal::None;
+    int error = 0;  // errno when Failed
+};
+
+// Opens `name` in `folder` (AT_FDCWD: a path) with `flags` once an O_PATH descriptor has shown
+// a regular file; whatever else is refused without being opened.
+OpenedFile openRegular(int folder, const std::string& name, int flags);
+
+// The file a save writes, open for reading and writing and locked, and the folder its name
+// is in.
+struct SaveTarget {
+    std::string path;  // as the caller named it
+    std::string base;  // the name within the folder
+    Descriptor folder;
+    bool folderReadable = false;  // false: only an O_PATH descriptor (no flush, no listing)
+    bool throughLink = false;     // the name is a symbolic link that the kernel followed
+    Descriptor fd;
+    struct stat info {};  // with the modification time
+
+    Identity identity() const { return Identity::Of(info); }
+};
+
+// Refusals come back as reasons: "it is a folder", "it is not a regular file",
+// "it is read-only", "permission denied", "it is in use".
+Expected<SaveTarget> openForSave(const std::string& fileName);
+
+}  // namespace tessaril::fileio

@@ -1,0 +1,62 @@
+#pragma once
+// Saving a file so that nothing is ever lost: the new bytes are on disk before the save
+// reports success, a save killed at any instant leaves the old file or the new one whole, and
+// the file stays the same file.
+//
+// One function chooses the way. A save replaces the file through a new inode (a temporary in
+// the same folder, written, flushed, checked to still hold the opened file's name, renamed
+// over it, the folder flushed) when that loses nothing. Otherwise it writes the changed
+// bytes into the file itself and flushes them: when the file has more than one link, is
+// reached through a symbolic link, has inode flags (chattr) a new inode would not carry, when
+// its folder cannot be read or is sticky and neither file nor folder ours, and when the
+// temporary cannot be made, given all the file carries besides its bytes, or written, for a
+// reason by which a replace cannot be done by design (a short table of errnos). Any other
+// failure (a disk error, a file that changed its length or name during the save) stops the
+// save with the file untouched.
+//
+// A backup, when asked for, is named NAME.bak before the file changes: the old inode itself
+// when the file is replaced and the file system has hard links, else a flushed copy with the
+// file's owner, mode and ACL.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "document/expected.h"
+#include "document/file/file_open.h"
+
+namespace tessaril::fileio {
+
+struct SaveOptions {
+    // Keep the file as it stands beside it as NAME.bak, replacing an older one. A backup
+    // that cannot be made does not stop the save; the report says why.
+    bool KeepBackup = false;
+};
+
+// How a save went.
+struct SaveReport {
+    enum class Way {
+        Replaced,  // a new file took the name
+        InPlace,   // the changed bytes were written into the file
+        Unchanged  // the file already held the bytes: nothing was written, they were flushed
+    };
+    Way way = Way::Unchanged;
+    std::string wayReason;      // why in place, in plain words
+    bool backupKept = false;    // NAME.bak holds the file as it stood before this save
+    std::string backupTrouble;  // why no backup was kept, when one was asked for
+    std::string trouble;        // the new bytes are in place, but making them permanent failed
+};
+
+// Replaces the bytes at `offset` of the file (which hold `oldBytes`) by `newBytes` of the same
+// length; every other byte stays the file's own. Memory does not grow with the file: the
+// rest reaches a new file by copy_file_range or in bounded blocks.
+Expected<SaveReport> saveAt(SaveTarget& target, off_t offset, std::span<const std::uint8_t> oldBytes,
+                            std::span<const std::uint8_t> newBytes, const SaveOptions& options);
+// Makes `content`, of any length, the whole file, always by a replace. Where a replace
+// would lose something it refuses and says why; nothing is written.
+Expected<SaveReport> saveWhole(SaveTarget& target, std::span<const std::uint8_t> content,
+                               const SaveOptions& options);
+
+}  // namespace tessaril::fileio
