@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cassert>
 
 #include "document/catalogues.h"
@@ -46,6 +47,52 @@ Expected<std::vector<std::uint8_t>> readState(int fd, off_t size)
     if (!head || head.value().size() < ZsnesHead || formats::zsnes::Recognise(head.value()))
         return head;
     return fileio::readUpTo(fd, std::min(formats::FileLimit, static_cast<std::size_t>(size)) + 1);
+}
+
+// The form of the state and its work RAM, which must reach the last value (only a ZSNES state
+// can hold less than all of it). A refusal is a sentence to follow the file's name.
+Expected<formats::Located> locateValues(std::span<const std::uint8_t> bytes)
+{
+    auto where = formats::Locate(bytes);
+    if (where && where.value().workRam(bytes).size() < layout::RequiredLength)
+        return DocumentError{"is " + tooShort(bytes.size())};
+    return where;
+}
+
+// The bytes a save reads, compares with what the load saw, changes and writes, and so what a
+// load remembers: of a ZSNES state its first bytes up to the last value, header and all, as a
+// load reads them; of any other form the part of work RAM that holds the values (bytes of the
+// unpacked data when the form is compressed). A state put in the file's place since the load
+// counts as a change when these bytes differ, whatever its form.
+struct SavedBytes {
+    std::span<const std::uint8_t> bytes;
+    std::size_t at = 0;       // where they start in the file, or in the unpacked data
+    std::size_t workRam = 0;  // where work RAM starts within them
+};
+
+SavedBytes savedBytes(std::span<const std::uint8_t> file, const formats::Located& where)
+{
+    if (where.form.emulator == formats::Emulator::Zsnes)
+        return {file.first(ZsnesHead), 0, where.offset};
+    return {where.workRam(file).first(layout::RequiredLength), where.offset, 0};
+}
+
+// A raw form keeps its length: the changed bytes go where they lie (replacing the file or
+// written into it, as file_save.h decides). A compressed form is written whole, through a new
+// file, or not at all; with its values as they were, nothing is written.
+Expected<fileio::SaveReport> writeBack(fileio::SaveTarget& file, std::span<const std::uint8_t> bytes,
+                                       const formats::Located& where, const SavedBytes& saved,
+                                       std::span<const std::uint8_t> changed,
+                                       const fileio::SaveOptions& options)
+{
+    if (where.form.packing == formats::Packing::None)
+        return fileio::saveAt(file, static_cast<off_t>(saved.at), saved.bytes, changed, options);
+    if (std::equal(saved.bytes.begin(), saved.bytes.end(), changed.begin(), changed.end()))
+        return fileio::saveUnchanged(file);
+    const auto old = where.workRam(bytes);
+    std::vector<std::uint8_t> workRam(old.begin(), old.end());
+    std::copy(changed.begin(), changed.end(), workRam.begin());
+    return fileio::saveWhole(file, formats::Rewrite(bytes, where, workRam), options);
 }
 
 // Every text of a save request, checked and read as the number its field stores.
@@ -172,14 +219,10 @@ LoadedState ReadState(std::span<const std::uint8_t> bytes)
 
 Expected<LoadedState> ParseSaveState(std::span<const std::uint8_t> bytes, const std::string& fileName)
 {
-    const auto where = formats::Locate(bytes);
+    const auto where = locateValues(bytes);
     if (!where)
         return DocumentError{quoted(fileName) + " " + where.error()};
-    // Only a ZSNES state can hold less than all of work RAM: what it holds must reach the last value.
-    const auto workRam = where.value().workRam(bytes);
-    if (workRam.size() < layout::RequiredLength)
-        return DocumentError{quoted(fileName) + " is " + tooShort(bytes.size())};
-    return ReadState(workRam);
+    return ReadState(where.value().workRam(bytes));
 }
 
 Expected<LoadedState> LoadSaveState(const std::string& fileName)
@@ -193,13 +236,16 @@ Expected<LoadedState> LoadSaveState(const std::string& fileName)
     case fileio::OpenedFile::Refusal::NotRegular:
         return DocumentError{quoted(fileName) + " is not a regular file"};
     }
-    auto bytes = readState(in.fd.get(), in.info.st_size);
+    const auto bytes = readState(in.fd.get(), in.info.st_size);
     if (!bytes)
         return DocumentError{quoted(fileName) + " cannot be read: " + bytes.error()};
     in.fd.close();
-    auto state = ParseSaveState(bytes.value(), fileName);
-    if (state)
-        state.value().Snapshot = {fileio::Identity::Of(in.info), std::move(bytes).value()};
+    const auto where = locateValues(bytes.value());
+    if (!where)
+        return DocumentError{quoted(fileName) + " " + where.error()};
+    LoadedState state = ReadState(where.value().workRam(bytes.value()));
+    const auto saved = savedBytes(bytes.value(), where.value()).bytes;
+    state.Snapshot = {fileio::Identity::Of(in.info), {saved.begin(), saved.end()}};
     return state;
 }
 
@@ -249,33 +295,32 @@ SaveResult WriteSaveState(const std::string& fileName, const SaveRequest& reques
     fileio::SaveTarget& file = target.value();
     // Of a ZSNES state only the bytes a save may change are read; the rest of the file never
     // enters memory.
-    auto before = readState(file.fd.get(), file.info.st_size);
-    if (!before)
-        return refused(before.error());
-    const auto where = formats::Locate(before.value());
+    const auto bytes = readState(file.fd.get(), file.info.st_size);
+    if (!bytes)
+        return refused(bytes.error());
+    const auto where = locateValues(bytes.value());
     if (!where)
         return refused("it " + where.error());
-    if (where.value().form.emulator != formats::Emulator::Zsnes)
-        return refused("it is " + formats::Describe(where.value().form) +
-                       ", and the editor saves only ZSNES states so far");
-    if (before.value().size() < ZsnesHead)
-        return refused("it is " + tooShort(before.value().size()));
+    const SavedBytes saved = savedBytes(bytes.value(), where.value());
     // A text that does not fit is said before any question about the file.
-    std::vector<std::uint8_t> after = before.value();
-    if (auto applied = ApplySave(std::span(after).subspan(formats::zsnes::WorkRamOffset), request); !applied)
+    std::vector<std::uint8_t> changed(saved.bytes.begin(), saved.bytes.end());
+    if (auto applied = ApplySave(std::span(changed).subspan(saved.workRam), request); !applied)
         return refused(applied.error());
-    if (options.Loaded && options.Loaded->Bytes != before.value()) {
+    if (options.Loaded && !std::ranges::equal(options.Loaded->Bytes, saved.bytes)) {
         result.Result = SaveResult::Outcome::Changed;
-        result.Found = {file.identity(), std::move(before).value()};
+        result.Found = {file.identity(), {saved.bytes.begin(), saved.bytes.end()}};
         return result;
     }
     // A file that is not the one loaded may hold a newer state of the emulator's own.
     const bool backup = options.KeepBackup || (options.Loaded && options.Loaded->File != file.identity());
-    auto saved = fileio::saveAt(file, 0, before.value(), after, {.KeepBackup = backup});
-    if (!saved)
-        return refused(saved.error());
+    auto written = writeBack(file, bytes.value(), where.value(), saved, changed, {.KeepBackup = backup});
+    if (!written && where.value().form.packing != formats::Packing::None)
+        return refused("it is " + formats::Describe(where.value().form) +
+                       ", which a save writes as a new file: " + written.error());
+    if (!written)
+        return refused(written.error());
     result.Result = SaveResult::Outcome::Saved;
-    result.Report = saved.value();
+    result.Report = written.value();
     return result;
 }
 

@@ -41,8 +41,9 @@ struct LoadedState {
     // The clothes byte, when the clothes list has an entry for it (the entry's id); nothing
     // otherwise, and the list is then left as it is.
     std::optional<std::uint8_t> LockeClothes;
-    // The file as the load read it: which file, and the bytes that a save of it reads and
-    // writes. Left empty by ReadState, which reads no file.
+    // The file as the load read it: which file, and the bytes that a save of it reads, compares
+    // and writes (of a ZSNES state its first bytes, of any other the values' part of work RAM).
+    // Left empty by ReadState, which reads no file.
     fileio::Snapshot Snapshot;
 };
 
@@ -95,11 +96,14 @@ struct SaveResult {
 };
 
 // Checks every text, reads the bytes a save may change as the file holds them now, compares
-// them with what was loaded, applies all changes to them in memory and writes them back
-// (document/file/file_save.h says how). Only ZSNES states are saved so far: any other form is
-// refused and nothing written. The length, owner, mode, links and attributes of the file stay
-// as they were. Reports success only once the bytes are on disk. A refused save
-// (a text that does not fit, a file that cannot be written) writes nothing and keeps no backup.
+// them with what was loaded, applies all changes to them in memory and writes them back in
+// the file's own form (document/file/file_save.h says how). A state that is not compressed
+// keeps its length, owner, mode, links and attributes, and only the changed bytes are
+// written. A compressed one is written whole as a new file that takes the file's name, with
+// its owner, mode and attributes; where that would lose something (a second link, a symbolic
+// link, inode flags), it is refused. Reports success only once the bytes are on disk. A
+// refused save (a text that does not fit, a file that cannot be written) writes nothing and
+// keeps no backup.
 SaveResult WriteSaveState(const std::string& fileName, const SaveRequest& request,
                           const SaveOptions& options = {});
 // A save followed by a load of the same file: Reloaded is what the file now holds.

@@ -356,4 +356,10 @@ Expected<SaveReport> saveWhole(SaveTarget& target, std::span<const std::uint8_t>
     return save(target, {0, {}, content, true}, options);
 }
 
+Expected<SaveReport> saveUnchanged(SaveTarget& target)
+{
+    // No bytes to change are no bytes changed.
+    return save(target, {}, {});
+}
+
 }  // namespace tessaril::fileio

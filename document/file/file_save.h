@@ -58,5 +58,8 @@ Expected<SaveReport> saveAt(SaveTarget& target, off_t offset, std::span<const st
 // would lose something it refuses and says why; nothing is written.
 Expected<SaveReport> saveWhole(SaveTarget& target, std::span<const std::uint8_t> content,
                                const SaveOptions& options);
+// The save of a file that holds already what it would write: nothing is written, the file's
+// data are only flushed, so that they are on disk when the save reports success.
+Expected<SaveReport> saveUnchanged(SaveTarget& target);
 
 }  // namespace tessaril::fileio
