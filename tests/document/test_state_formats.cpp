@@ -1,11 +1,15 @@
 // The emulators' forms on the real states: each recognised by its content and read to the
 // same values, each written back in its own form with only the changed work-RAM bytes
-// different once unpacked, and every malformed file refused with its own message.
+// different once unpacked, saved as a file in its own form, and every malformed file refused
+// with its own message.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <functional>
 
 #include "document/formats/state_formats.h"
+#include "fixture/crash_edit.h"
 #include "fixture/state_files.h"
 #include "fixture/state_forms.h"
 
@@ -21,6 +25,7 @@ struct FormCase {
     const char* what;
     std::function<Bytes()> bytes;
     Form form;
+    std::size_t workRam;  // where work RAM starts in the data the emulator reads
 };
 
 // The real states, and the forms made from them that no fixture holds as a file: the raw
@@ -28,15 +33,15 @@ struct FormCase {
 // (RetroArch before it had its container).
 // clang-format off
 const FormCase Forms[] = {
-    {"ZSNES", [] { return realState("flat.zst"); }, {Emulator::Zsnes, false, Packing::None}},
-    {"snes9x snapshot", [] { return realState("snes9x.state"); }, {Emulator::Snes9x, false, Packing::None}},
-    {"snes9x slot", [] { return realState("snes9x.000"); }, {Emulator::Snes9x, false, Packing::Gzip}},
-    {"snes9x in RetroArch, compressed", [] { return realState("snes9x-retroarch.state"); }, {Emulator::Snes9x, true, Packing::Rzip}},
-    {"snes9x in RetroArch", [] { return unrzipped(realState("snes9x-retroarch.state")); }, {Emulator::Snes9x, true, Packing::None}},
-    {"snes9x compressed by RetroArch", [] { return rzipped(realState("snes9x.state")); }, {Emulator::Snes9x, false, Packing::Rzip}},
-    {"bsnes-mercury", [] { return realState("bsnes-mercury.state"); }, {Emulator::BsnesMercury, false, Packing::None}},
-    {"bsnes-mercury saved by RetroArch", [] { return realState("bsnes-mercury-retroarch.state"); }, {Emulator::BsnesMercury, true, Packing::Rzip}},
-    {"bsnes-mercury in RetroArch", [] { return unrzipped(realState("bsnes-mercury-retroarch.state")); }, {Emulator::BsnesMercury, true, Packing::None}},
+    {"ZSNES", [] { return realState("flat.zst"); }, {Emulator::Zsnes, false, Packing::None}, 0xC13},
+    {"snes9x snapshot", [] { return realState("snes9x.state"); }, {Emulator::Snes9x, false, Packing::None}, 68503},
+    {"snes9x slot", [] { return realState("snes9x.000"); }, {Emulator::Snes9x, false, Packing::Gzip}, 68503},
+    {"snes9x in RetroArch, compressed", [] { return realState("snes9x-retroarch.state"); }, {Emulator::Snes9x, true, Packing::Rzip}, 68519},
+    {"snes9x in RetroArch", [] { return unrzipped(realState("snes9x-retroarch.state")); }, {Emulator::Snes9x, true, Packing::None}, 68519},
+    {"snes9x compressed by RetroArch", [] { return rzipped(realState("snes9x.state")); }, {Emulator::Snes9x, false, Packing::Rzip}, 68503},
+    {"bsnes-mercury", [] { return realState("bsnes-mercury.state"); }, {Emulator::BsnesMercury, false, Packing::None}, 0x4AA3},
+    {"bsnes-mercury saved by RetroArch", [] { return realState("bsnes-mercury-retroarch.state"); }, {Emulator::BsnesMercury, true, Packing::Rzip}, 0x4AB3},
+    {"bsnes-mercury in RetroArch", [] { return unrzipped(realState("bsnes-mercury-retroarch.state")); }, {Emulator::BsnesMercury, true, Packing::None}, 0x4AB3},
 };
 // clang-format on
 
@@ -77,6 +82,7 @@ TEST_F(StateForms, EveryFormIsRecognisedAndShowsTheSameValues)
         const auto where = formats::Locate(file);
         ASSERT_TRUE(where.ok()) << where.error();
         EXPECT_EQ(where.value().form, c.form);
+        EXPECT_EQ(where.value().offset, c.workRam);
         ASSERT_EQ(where.value().length, formats::WorkRamSize);
         // The cartridge copied the first 16 KiB of the ZSNES state's work RAM.
         const auto workRam = where.value().workRam(file);
@@ -277,27 +283,119 @@ TEST_F(StateForms, MalformedFilesAreRefusedAndLeftAsTheyWere)
     }
 }
 
-TEST_F(StateForms, SaveRefusesEveryFormButZsnesForNow)
+// The bytes a save compares with what the load saw: of a ZSNES state its first bytes, of any
+// other the values' part of work RAM.
+Bytes remembered(const Bytes& file, const FormCase& c)
 {
-    const SaveRequest request = requestFrom(ReadState(WorkRamOf(MakeSaveStateBytes())));
-    const std::pair<const char*, const char*> cases[] = {
-        {"snes9x.state", "a snes9x snapshot"},
-        {"snes9x.000", "a gzip-compressed snes9x snapshot"},
-        {"snes9x-retroarch.state", "a snes9x snapshot in a compressed RetroArch state"},
-        {"bsnes-mercury.state", "a bsnes-mercury state"},
-        {"bsnes-mercury-retroarch.state", "a bsnes-mercury state in a compressed RetroArch state"},
+    const Bytes data = unpacked(file, c.form.packing);
+    const std::size_t from = c.form.emulator == Emulator::Zsnes ? 0 : c.workRam;
+    return Bytes(data.begin() + std::ptrdiff_t(from), data.begin() + std::ptrdiff_t(c.workRam + 0x3F32));
+}
+
+ino_t inodeOf(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Every form saved as a file: the same form (header and compression), once unpacked exactly
+// the edit's bytes changed, the file as it stood kept as the backup; then a save with
+// nothing new writes nothing, compressed or not.
+TEST_F(StateForms, EveryFormIsSavedInItsOwnForm)
+{
+    for (const FormCase& c : Forms) {
+        SCOPED_TRACE(c.what);
+        const Bytes before = c.bytes();
+        const std::string path = stateFile(before, "state");
+        std::filesystem::remove(m_folder / "state.bak");
+        const auto loaded = LoadSaveState(path);
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        EXPECT_EQ(loaded.value().Snapshot.Bytes, remembered(before, c));
+
+        const SaveRequest request = crash::Edit(loaded.value());
+        const SaveResult saved =
+            WriteSaveState(path, request, {.KeepBackup = true, .Loaded = loaded.value().Snapshot});
+        ASSERT_TRUE(saved.ok()) << saved.error();
+        EXPECT_EQ(saved.Report.way, fileio::SaveReport::Way::Replaced);
+        EXPECT_TRUE(saved.Report.backupKept);
+        EXPECT_EQ(readFile(m_folder / "state.bak"), before);
+
+        const Bytes after = readFile(path);
+        Bytes expected = unpacked(before, c.form.packing);
+        ASSERT_TRUE(ApplySave(std::span(expected).subspan(c.workRam, 0x3F32), request).ok());
+        ASSERT_NE(expected, unpacked(before, c.form.packing));
+        const Bytes data = unpacked(after, c.form.packing);
+        ASSERT_EQ(data.size(), expected.size());
+        EXPECT_EQ(changes(expected, data), ByteChanges{}) << "not the edit, or more than the edit";
+        switch (c.form.packing) {
+        case Packing::None: EXPECT_EQ(after.size(), before.size()); break;
+        case Packing::Gzip:
+            EXPECT_TRUE(std::equal(before.begin(), before.begin() + 10, after.begin()));
+            break;
+        case Packing::Rzip:
+            EXPECT_TRUE(std::equal(before.begin(), before.begin() + 20, after.begin()));
+            break;
+        }
+
+        // The read-back is what the next save compares with; the same values write nothing.
+        const auto reloaded = LoadSaveState(path);
+        ASSERT_TRUE(reloaded.ok()) << reloaded.error();
+        EXPECT_EQ(reloaded.value().Snapshot.Bytes, remembered(after, c));
+        const ino_t inode = inodeOf(path);
+        const SaveResult again =
+            WriteSaveState(path, request, {.KeepBackup = true, .Loaded = reloaded.value().Snapshot});
+        ASSERT_TRUE(again.ok()) << again.error();
+        EXPECT_EQ(again.Report.way, fileio::SaveReport::Way::Unchanged);
+        EXPECT_EQ(readFile(path), after);
+        EXPECT_EQ(inodeOf(path), inode);
+        EXPECT_EQ(readFile(m_folder / "state.bak"), before) << "a save that wrote nothing kept no backup";
+    }
+}
+
+// A compressed state needs a new file for its new bytes; where that new file would lose
+// something, the save is refused and the file left as it was.
+TEST_F(StateForms, CompressedStateThatANewFileCannotReplaceIsRefused)
+{
+    const Bytes slot = realState("snes9x.000");
+    const std::string prefix =
+        "cannot be saved: it is a gzip-compressed snes9x snapshot, which a save writes as a "
+        "new file: no new file can take its place without a loss (";
+    const struct {
+        const char* what;
+        std::function<std::string(const std::string& path)> make;  // the name the save is given
+        const char* reason;
+    } cases[] = {
+        {"a second hard link",
+         [&](const std::string& path) {
+             std::filesystem::create_hard_link(path, m_folder / "other.000");
+             return path;
+         },
+         "it has more than one hard link"},
+        {"a symbolic link",
+         [&](const std::string& path) {
+             std::filesystem::create_symlink(path, m_folder / "link.000");
+             return (m_folder / "link.000").string();
+         },
+         "it is reached through a symbolic link"},
     };
-    for (auto [name, form] : cases) {
-        SCOPED_TRACE(name);
-        const Bytes bytes = realState(name);
-        const std::string path = stateFile(bytes, name);
-        const SaveResult saved = WriteSaveState(path, request, {.KeepBackup = true});
-        ASSERT_FALSE(saved.ok());
-        EXPECT_EQ(saved.error(), "\"" + path + "\" cannot be saved: it is " + form +
-                                     ", and the editor saves only ZSNES states so far");
-        EXPECT_EQ(readFile(path), bytes);
-        EXPECT_EQ(entries(), std::vector<std::string>{name});
-        std::filesystem::remove(path);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+        const std::string path = stateFile(slot, "snes9x.000");
+        const ino_t inode = inodeOf(path);
+        const std::string name = c.make(path);
+        const auto loaded = LoadSaveState(name);
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        const auto names = entries();
+
+        const SaveResult saved = WriteSaveState(name, crash::Edit(loaded.value()),
+                                                {.KeepBackup = true, .Loaded = loaded.value().Snapshot});
+        EXPECT_EQ(saved.Result, SaveResult::Outcome::Failed);
+        EXPECT_EQ(saved.error(), "\"" + name + "\" " + prefix + c.reason + "); nothing was written");
+        EXPECT_EQ(readFile(path), slot);
+        EXPECT_EQ(inodeOf(path), inode);
+        EXPECT_EQ(entries(), names) << "no backup and no temporary";
     }
 }
 
