@@ -1,6 +1,7 @@
 // A save over a file that changed on disk since it was loaded: it writes nothing and says so
-// when the bytes it would write over are not the ones loaded, and only then; and of two
-// processes saving one file at once, one saves and the other sees the change.
+// when the bytes it would write over are not the ones loaded, and only then, whatever the
+// form of the state that took the file's place; and of two processes saving one file at
+// once, one saves and the other sees the change.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 
 #include "fixture/crash_edit.h"
 #include "fixture/state_files.h"
+#include "fixture/state_forms.h"
 
 namespace tessaril {
 namespace {
@@ -200,6 +202,60 @@ TEST_F(StateFolder, TwoProcessesSavingOneFileNeverLoseAnUpdate)
         Bytes expected = old;
         ASSERT_TRUE(ApplySave(WorkRamOf(expected).first(layout::RequiredLength), request).ok());
         ASSERT_EQ(readFile(path), expected) << "the file is not what the save that succeeded wrote";
+    }
+}
+
+// A state of another form put in the file's place: a change when the bytes a save compares
+// differ (of a ZSNES state its first bytes, of any other the values' part of work RAM), and
+// saved in the form the file has now.
+TEST_F(StateFolder, StateOfAnotherFormInTheFilesPlaceIsAChangeWhenItsValuesDiffer)
+{
+    const Bytes snapshot = realState("snes9x.state");
+    Bytes newer = snapshot;
+    newer.at(68503 + 0x1FD0) ^= 0x01;  // the Coarl byte of its work RAM
+    const struct {
+        const char* what;
+        Bytes loaded, found;
+        Outcome outcome;
+        std::uint8_t magic;  // the first byte of the form found, which the save keeps
+    } rows[] = {
+        {"a raw snapshot, then the same snapshot gzip-compressed", snapshot, gzipped(snapshot),
+         Outcome::Saved, 0x1F},
+        {"a raw snapshot, then a newer one gzip-compressed", snapshot, gzipped(newer), Outcome::Changed,
+         0x1F},
+        {"a ZSNES state, then a snes9x slot of the same data", realState("flat.zst"), realState("snes9x.000"),
+         Outcome::Changed, 0x1F},
+        {"a snes9x slot, then a ZSNES state of the same data", realState("snes9x.000"), realState("flat.zst"),
+         Outcome::Changed, 'Z'},
+        {"a bsnes-mercury state, then the same in RetroArch's compressed container",
+         realState("bsnes-mercury.state"), realState("bsnes-mercury-retroarch.state"), Outcome::Saved, '#'},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+        const std::string path = stateFile(row.loaded, "state");
+        const auto loaded = LoadSaveState(path);
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        const SaveRequest request = crash::Edit(loaded.value());
+        writeFile(m_folder / "emulator.tmp", row.found);
+        fs::rename(m_folder / "emulator.tmp", path);
+
+        SaveResult saved = WriteSaveState(path, request, {.Loaded = loaded.value().Snapshot});
+        ASSERT_EQ(saved.Result, row.outcome) << saved.error();
+        if (saved.Result == Outcome::Changed) {
+            EXPECT_EQ(readFile(path), row.found) << "a save that did not save wrote something";
+            saved = WriteSaveState(path, request, {.KeepBackup = true, .Loaded = saved.Found});
+            ASSERT_TRUE(saved.ok()) << saved.error();
+        }
+        EXPECT_TRUE(saved.Report.backupKept) << "the state written over is kept";
+        EXPECT_EQ(readFile(m_folder / "state.bak"), row.found);
+        const Bytes now = readFile(path);
+        ASSERT_FALSE(now.empty());
+        EXPECT_EQ(now[0], row.magic);
+        const auto reloaded = LoadSaveState(path);
+        ASSERT_TRUE(reloaded.ok()) << reloaded.error();
+        EXPECT_EQ(reloaded.value().Party.Hours, "77") << "the edit is in the file";
     }
 }
 
