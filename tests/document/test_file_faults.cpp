@@ -20,6 +20,7 @@
 #include "fault_plans.h"
 #include "fixture/crash_edit.h"
 #include "fixture/state_files.h"
+#include "fixture/state_forms.h"
 
 namespace tessaril {
 namespace {
@@ -37,6 +38,7 @@ struct Situation {
     const char* what;
     bool secondLink;  // the save then writes in place
     bool noTmpfile;   // the file system has no unnamed temporaries
+    bool compressed;  // a compressed state: the save writes a whole new file
 };
 
 void PrintTo(const Situation& situation, std::ostream* out)
@@ -50,16 +52,22 @@ protected:
     void SetUp() override
     {
         StateFolder::SetUp();
-        m_old = MakeSaveStateBytes();
-        m_new = crash::Saved(m_old);
-        ASSERT_NE(m_new, m_old);
         // Run as root, the state belongs to another user: a new file must be given its owner.
         m_owner = ::geteuid() == 0 ? 65534 : ::geteuid();
         m_group = ::geteuid() == 0 ? 65534 : ::getegid();
     }
 
-    void reset(bool secondLink)
+    // The state of the generated fixture, or a compressed one (a real snes9x slot, under the
+    // same name: the editor knows a state by its content), with its attributes, links and an
+    // older backup; and the file as the save must leave it.
+    void reset(bool secondLink, bool compressed = false)
     {
+        m_old = compressed ? realState(crash::CompressedSlot) : MakeSaveStateBytes();
+        if (compressed && m_compressedNew.empty())
+            m_compressedNew = compressedSaved();
+        m_new = compressed ? m_compressedNew : crash::Saved(m_old);
+        ASSERT_FALSE(m_new.empty());
+        ASSERT_NE(m_new, m_old);
         fs::remove_all(m_folder);
         fs::create_directories(m_folder / "links");
         m_path = stateFile(m_old);
@@ -70,7 +78,25 @@ protected:
         if (secondLink)
             fs::create_hard_link(m_path, m_folder / "links" / "game.zst");
         writeFile(m_folder / "game.zst.bak", OlderBackup);
-        m_request = crash::Edit(ReadState(WorkRamOf(m_old)));
+        auto loaded = LoadSaveState(m_path);
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        m_request = crash::Edit(loaded.value());
+    }
+
+    // A compressed state after a save that fails nothing: its bytes, once checked to unpack to
+    // the snapshot with exactly the edit.
+    Bytes compressedSaved()
+    {
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+        const std::string path = stateFile(m_old);
+        auto loaded = LoadSaveState(path);
+        if (!loaded.ok() || !WriteSaveState(path, crash::Edit(loaded.value())).ok())
+            return {};
+        const Bytes saved = readFile(path);
+        if (gunzipped(saved) != crash::Saved(gunzipped(m_old), crash::SlotWorkRam))
+            return {};
+        return saved;
     }
 
     SaveResult save(sys::FaultPlan& plan)
@@ -84,7 +110,8 @@ protected:
     {
         struct stat info {};
         ASSERT_EQ(::stat(m_path.c_str(), &info), 0);
-        EXPECT_EQ(info.st_size, static_cast<off_t>(m_old.size()));
+        EXPECT_TRUE(info.st_size == static_cast<off_t>(m_old.size()) ||
+                    info.st_size == static_cast<off_t>(m_new.size()));
         EXPECT_EQ(info.st_mode & 07777, StateMode);
         EXPECT_EQ(info.st_uid, m_owner);
         EXPECT_EQ(info.st_gid, m_group);
@@ -104,7 +131,7 @@ protected:
     }
 
     // The calls of a save that fails nothing.
-    std::vector<sys::Call> recordedCalls(bool noTmpfile)
+    std::vector<sys::Call> recordedCalls(bool noTmpfile = false)
     {
         FailNth counted(0, 0, noTmpfile);
         const SaveResult saved = save(counted);
@@ -113,6 +140,7 @@ protected:
     }
 
     Bytes m_old, m_new;
+    Bytes m_compressedNew;
     std::string m_path;
     SaveRequest m_request;
     uid_t m_owner = 0;
@@ -124,7 +152,7 @@ class SaveFaults : public FaultFolder, public ::testing::WithParamInterface<Situ
 
 TEST_P(SaveFaults, EachFailingCallLeavesTheOldOrTheNewFileWhole)
 {
-    reset(GetParam().secondLink);
+    reset(GetParam().secondLink, GetParam().compressed);
     const std::vector<sys::Call> calls = recordedCalls(GetParam().noTmpfile);
     ASSERT_GT(calls.size(), 10u);
 
@@ -133,7 +161,7 @@ TEST_P(SaveFaults, EachFailingCallLeavesTheOldOrTheNewFileWhole)
         for (std::size_t n = 1; n <= calls.size(); ++n) {
             SCOPED_TRACE(std::string(std::strerror(error)) + " at call " + std::to_string(n) + " of " +
                          std::to_string(calls.size()) + ", " + sys::callName(calls[n - 1]));
-            reset(GetParam().secondLink);
+            reset(GetParam().secondLink, GetParam().compressed);
             FailNth plan(n, error, GetParam().noTmpfile);
             const SaveResult saved = save(plan);
             const Bytes now = readFile(m_path);
@@ -143,7 +171,17 @@ TEST_P(SaveFaults, EachFailingCallLeavesTheOldOrTheNewFileWhole)
                 EXPECT_TRUE(now == m_old || now == m_new) << "neither the old nor the new bytes";
                 EXPECT_EQ(saved.error().rfind("\"" + m_path + "\" cannot be saved: ", 0), 0u)
                     << saved.error();
-                EXPECT_NE(saved.error().find(fileio::reason(error)), std::string::npos) << saved.error();
+                // A compressed state where a new file would lose something (a folder that
+                // cannot be read) is refused for that reason.
+                const bool refusedReplace =
+                    GetParam().compressed &&
+                    saved.error().find("no new file can take its place without a loss (") !=
+                        std::string::npos;
+                EXPECT_TRUE(refusedReplace || saved.error().find(fileio::reason(error)) != std::string::npos)
+                    << saved.error();
+            }
+            if (GetParam().compressed) {
+                EXPECT_EQ(saved.ok(), now == m_new) << "a compressed state saved only when whole and new";
             }
             checkKept(GetParam().secondLink);
             const Bytes backup = readFile(m_folder / "game.zst.bak");
@@ -169,7 +207,7 @@ TEST_P(SaveFaults, EachFailingCallLeavesTheOldOrTheNewFileWhole)
 // them the file, and the folder after it; in place, the write is followed by its flush.
 TEST_P(SaveFaults, BytesAreFlushedBeforeTheyCountAsSaved)
 {
-    reset(GetParam().secondLink);
+    reset(GetParam().secondLink, GetParam().compressed);
     const std::vector<sys::Call> calls = recordedCalls(GetParam().noTmpfile);
     auto last = [&](sys::Call call) {
         return std::find(calls.rbegin(), calls.rend(), call).base() - calls.begin();
@@ -194,15 +232,18 @@ TEST_P(SaveFaults, BytesAreFlushedBeforeTheyCountAsSaved)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Saves, SaveFaults,
-                         ::testing::Values(Situation{"a plain file, replaced", false, false},
-                                           Situation{"without unnamed temporaries", false, true},
-                                           Situation{"a file with two links, written in place", true, false}),
-                         [](const auto& info) {
-                             return std::string(info.param.secondLink  ? "InPlace"
-                                                : info.param.noTmpfile ? "NamedTemporary"
-                                                                       : "Replaced");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Saves, SaveFaults,
+    ::testing::Values(Situation{"a plain file, replaced", false, false, false},
+                      Situation{"without unnamed temporaries", false, true, false},
+                      Situation{"a file with two links, written in place", true, false, false},
+                      Situation{"a compressed state, replaced whole", false, false, true}),
+    [](const auto& info) {
+        return std::string(info.param.compressed   ? "Compressed"
+                           : info.param.secondLink ? "InPlace"
+                           : info.param.noTmpfile  ? "NamedTemporary"
+                                                   : "Replaced");
+    });
 
 // ---- The table -------------------------------------------------------------------------
 
@@ -235,7 +276,9 @@ private:
     std::function<void()> m_meanwhile;
 };
 
-enum class Form { Head, Whole, HeadInPlace };
+// The bytes a save changes at the head of a ZSNES state (replaced, or written in place), a whole
+// new content given to the file layer, or a compressed state saved as a whole new file.
+enum class Form { Head, Whole, HeadInPlace, Compressed };
 enum class Meanwhile { Nothing, Appended, Truncated, NameTaken };
 enum class Left { Old, New };
 
@@ -302,6 +345,17 @@ const FaultRow FaultRows[] = {
     {"whole: EACCES making the new file", Form::Whole, sys::Call::OpenTemporary, 1, EACCES, Meanwhile::Nothing, false, Left::Old, Way::Replaced, "no new file can take its place without a loss (a new file cannot take its place: permission denied); nothing was written", false},
     {"whole: ENOSPC writing", Form::Whole, sys::Call::Pwrite, 1, ENOSPC, Meanwhile::Nothing, false, Left::Old, Way::Replaced, "the disk is full); nothing was written", false},
     {"whole: another file takes the name", Form::Whole, sys::Call::Stat, -1, 0, Meanwhile::NameTaken, false, Left::Old, Way::Replaced, "another file took its name", false},
+    // A compressed state through the save of a document: the same, and its form named.
+    {"compressed: EIO making the new file", Form::Compressed, sys::Call::OpenTemporary, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, "which a save writes as a new file: the disk reported an error", false},
+    {"compressed: EIO writing the new bytes", Form::Compressed, sys::Call::Pwrite, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
+    {"compressed: EIO flushing the new file", Form::Compressed, sys::Call::Fsync, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
+    {"compressed: EIO linking the backup", Form::Compressed, sys::Call::Link, 2, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
+    {"compressed: EIO naming the backup", Form::Compressed, sys::Call::Rename, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
+    {"compressed: EIO on the rename", Form::Compressed, sys::Call::Rename, -1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
+    {"compressed: EIO flushing the folder", Form::Compressed, sys::Call::Fsync, -1, EIO, Meanwhile::Nothing, true, Left::New, Way::Replaced, DiskError, true},
+    {"compressed: EACCES making the new file", Form::Compressed, sys::Call::OpenTemporary, 1, EACCES, Meanwhile::Nothing, false, Left::Old, Way::Replaced, "it is a gzip-compressed snes9x snapshot, which a save writes as a new file: no new file can take its place without a loss (a new file cannot take its place: permission denied); nothing was written", false},
+    {"compressed: ENOSPC writing the new bytes", Form::Compressed, sys::Call::Pwrite, 1, ENOSPC, Meanwhile::Nothing, false, Left::Old, Way::Replaced, "(a new file cannot take its place: the disk is full); nothing was written", false},
+    {"compressed: another file takes the name", Form::Compressed, sys::Call::Stat, -1, 0, Meanwhile::NameTaken, false, Left::Old, Way::Replaced, "another file took its name", false},
 };
 // clang-format on
 
@@ -367,14 +421,14 @@ TEST_P(FaultTable, EachFaultTakesItsWayAndSaysSo)
 {
     const FaultRow& row = GetParam();
     const bool secondLink = row.form == Form::HeadInPlace;
-    reset(secondLink);
+    reset(secondLink, row.form == Form::Compressed);
     FailNth counter;
     const Outcome recorded = run(counter);
     ASSERT_TRUE(recorded.saved) << recorded.error;
     const std::size_t index = indexOf(counter.calls);
     ASSERT_GT(index, 0u) << "the save makes no such call";
 
-    reset(secondLink);
+    reset(secondLink, row.form == Form::Compressed);
     FailOne plan(index, row.error, [&] { meanwhile(row.meanwhile); });
     const Outcome outcome = run(plan);
 
