@@ -1,10 +1,14 @@
 // Round trips through the real emulator cores: a state the core made of the test cartridge,
-// in each form its emulator keeps, read, edited and written back by the editor's document,
-// and taken back by the same core, whose work RAM then holds exactly the edit and whose
-// state outside work RAM is what it was. Debian's three bsnes-mercury cores always run; the
+// in each form its emulator keeps, read, edited and written back by the editor's document
+// (its bytes by the form's writer, and as a file by a load and a save as the window makes
+// them), and taken back by the same core, whose work RAM then holds exactly the edit and
+// whose state outside work RAM is what it was. Debian's three bsnes-mercury cores always run; the
 // snes9x core runs where its library is ($SNES9X_CORE, or the shared emulators folder).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -93,22 +97,27 @@ Bytes coreStateOf(const Bytes& file, const Form& form)
     return form.retroArch ? memOf(contained) : contained;
 }
 
-// An edit as the window makes it: values of the records and the party, and two grants; and
-// the last byte of work RAM, far from them.
-Bytes edited(std::span<const std::uint8_t> workRam)
+// An edit as the window makes it: values of the records and the party, and two grants.
+SaveRequest windowEdit(const LoadedState& loaded)
 {
-    Bytes bytes(workRam.begin(), workRam.end());
     SaveRequest request;
-    const LoadedState loaded = ReadState(bytes);
     request.Slots = loaded.Slots;
     request.Party = loaded.Party;
+    request.LockeClothes = loaded.LockeClothes;
     request.Slots[2].Level = 77;
     request.Slots[15].Name = {0x93, 0x9E, 0xAB, 0xAB, 0x9A, 0xFF};
     request.Party.Money = "123456";
     request.Party.BattleHP[1] = "-5";
     request.Grants.Items = ItemChoice::AllItems;
     request.Grants.Spells[6] = true;
-    EXPECT_TRUE(ApplySave(bytes, request).ok());
+    return request;
+}
+
+// Work RAM with that edit; and the last byte of work RAM, far from them.
+Bytes edited(std::span<const std::uint8_t> workRam)
+{
+    Bytes bytes(workRam.begin(), workRam.end());
+    EXPECT_TRUE(ApplySave(bytes, windowEdit(ReadState(bytes))).ok());
     bytes.back() ^= 0xFF;
     return bytes;
 }
@@ -134,22 +143,23 @@ protected:
         return true;
     }
 
-    // Checks that `file` in `form`, edited and written back, is taken by the core with
-    // exactly the edit in work RAM and the rest of its state as in `original`.
-    void roundTrip(const Bytes& file, const Form& form, const Bytes& original)
+    void SetUp() override
     {
-        const auto where = formats::Locate(file);
-        ASSERT_TRUE(where.ok()) << where.error();
-        EXPECT_EQ(where.value().form, form);
-        const auto workRam = where.value().workRam(file);
-        EXPECT_EQ(Bytes(workRam.begin(), workRam.end()), core()->workRam())
-            << "the reader's work RAM is the core's";
+        // Parameterised tests have slashes in their names: one folder each.
+        std::string name = "tessaril-cores-" + std::to_string(::getpid()) + "-" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        m_folder = std::filesystem::temp_directory_path() / name;
+        std::filesystem::create_directories(m_folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_folder); }
 
-        const Bytes changed = edited(workRam);
-        const Bytes saved = formats::Rewrite(file, where.value(), changed);
-        const Bytes taken = coreStateOf(saved, form);
-        ASSERT_TRUE(core()->unserialize(taken)) << "the core refuses the saved state";
-        EXPECT_EQ(core()->workRam(), changed);
+    // Checks that the core, given `state`, holds `workRam` and, outside it, the state
+    // `original` holds.
+    void takenBack(const Bytes& state, const Bytes& workRam, const Bytes& original)
+    {
+        ASSERT_TRUE(core()->unserialize(state)) << "the core refuses the saved state";
+        EXPECT_EQ(core()->workRam(), workRam);
 
         const Bytes again = core()->serialize();
         const std::size_t ram = formats::Locate(original).value().offset;
@@ -161,6 +171,42 @@ protected:
                                original.begin() + std::ptrdiff_t(end)))
             << "the state after work RAM changed";
     }
+
+    // Checks that `file` in `form`, edited and written back, is taken by the core with
+    // exactly the edit in work RAM and the rest of its state as in `original`: its bytes
+    // through the form's writer, and the file through a load and a save as the window makes
+    // them, unwrapped again by the tests' own code. The core holds `original` when called.
+    void roundTrip(const Bytes& file, const Form& form, const Bytes& original)
+    {
+        const Bytes workRam = core()->workRam();
+        const auto where = formats::Locate(file);
+        ASSERT_TRUE(where.ok()) << where.error();
+        EXPECT_EQ(where.value().form, form);
+        const auto found = where.value().workRam(file);
+        EXPECT_EQ(Bytes(found.begin(), found.end()), workRam) << "the reader's work RAM is the core's";
+
+        const Bytes changed = edited(found);
+        takenBack(coreStateOf(formats::Rewrite(file, where.value(), changed), form), changed, original);
+
+        const std::filesystem::path path = m_folder / "state";
+        ASSERT_TRUE(writeFile(path, file));
+        const auto loaded = LoadSaveState(path);
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        const SaveRequest request = windowEdit(loaded.value());
+        const SaveResult saved =
+            WriteSaveState(path, request, {.KeepBackup = true, .Loaded = loaded.value().Snapshot});
+        ASSERT_TRUE(saved.ok()) << saved.error();
+        Bytes expected = workRam;
+        ASSERT_TRUE(ApplySave(expected, request).ok());
+        ASSERT_NE(expected, workRam);
+        const Bytes written = readFile(path);
+        if (form.packing == Packing::None) {
+            EXPECT_EQ(written.size(), file.size());
+        }
+        takenBack(coreStateOf(written, form), expected, original);
+    }
+
+    std::filesystem::path m_folder;
 };
 
 TEST_P(RealCore, EveryFormEditedIsTakenBackByTheCore)
