@@ -1,14 +1,17 @@
 // The states of every emulator the editor reads, through the real window: each shows what the
-// ZSNES state of the same data shows, a file the editor cannot read leaves the window as it
-// was, and the open dialog offers every kind.
+// ZSNES state of the same data shows and is saved in its own form, a compressed state that a
+// new file cannot replace is refused, a changed one asks first, a file the editor cannot read
+// leaves the window as it was, and the open dialog offers every kind.
 #include <QtTest>
 
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 
+#include "document/layout.h"
 #include "fixture/state_forms.h"
 #include "harness/editor_window.h"
+#include "harness/message_box.h"
 #include "shell/dialogs.h"
 
 using namespace tessaril;
@@ -43,6 +46,24 @@ QString placed(testing::EditorWindow& w, const QString& name)
     return placed(w, name, testing::realState(name.toStdString()));
 }
 
+// The data the emulator reads from the file, unpacked by the tests' own code.
+testing::Bytes unpacked(const testing::Bytes& file)
+{
+    if (file.size() >= 2 && file[0] == 0x1F && file[1] == 0x8B)
+        return testing::gunzipped(file);
+    if (file.size() >= 6 && std::equal(file.begin(), file.begin() + 6, "#RZIPv"))
+        return testing::unrzipped(file);
+    return file;
+}
+
+// Where the real states keep work RAM in their data.
+constexpr std::size_t Snes9xWorkRam = 68503;
+
+bool exists(const QString& path)
+{
+    return std::filesystem::exists(testing::nativePath(path));
+}
+
 }  // namespace
 
 class EmulatorStatesTest : public QObject {
@@ -50,8 +71,11 @@ class EmulatorStatesTest : public QObject {
 private slots:
     void everyFormShowsWhatTheZsnesStateShows_data();
     void everyFormShowsWhatTheZsnesStateShows();
+    void everyFormIsSavedInItsOwnForm_data();
+    void everyFormIsSavedInItsOwnForm();
+    void compressedStateWithASecondLinkIsRefused();
+    void saveOverAChangedSnes9xSlotAsksFirst();
     void unknownFileLeavesTheWindowAsItWas();
-    void saveOfAnotherFormIsRefusedForNow();
     void openDialogOffersEveryEmulator();
 };
 
@@ -79,6 +103,118 @@ void EmulatorStatesTest::everyFormShowsWhatTheZsnesStateShows()
     QCOMPARE(shownValues(w), zsnes);
 }
 
+void EmulatorStatesTest::everyFormIsSavedInItsOwnForm_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("workRam");  // where the state keeps it, once unpacked
+    QTest::addColumn<int>("header");   // the first bytes, which a save keeps
+    QTest::newRow("a ZSNES state") << "flat.zst" << 0xC13 << 28;
+    QTest::newRow("a snes9x snapshot") << "snes9x.state" << int(Snes9xWorkRam) << 14;
+    QTest::newRow("a snes9x slot, gzip-compressed") << "snes9x.000" << int(Snes9xWorkRam) << 10;
+    QTest::newRow("snes9x in RetroArch's compressed container") << "snes9x-retroarch.state" << 68519 << 20;
+    QTest::newRow("a bsnes-mercury state") << "bsnes-mercury.state" << 0x4AA3 << 8;
+    QTest::newRow("bsnes-mercury saved by RetroArch") << "bsnes-mercury-retroarch.state" << 0x4AB3 << 20;
+}
+
+// Load, edit a field, tick a grant, Ctrl+S: the file keeps its form and, once unpacked, differs
+// from what it was in the values' bytes of work RAM only, which hold the edit and the grant.
+void EmulatorStatesTest::everyFormIsSavedInItsOwnForm()
+{
+    QFETCH(QString, file);
+    QFETCH(int, workRam);
+    QFETCH(int, header);
+    testing::EditorWindow w;
+    const QString path = placed(w, file);
+    const testing::Bytes before = testing::readFile(testing::nativePath(path));
+    w.load(path);
+    w.control<QLineEdit>("txtCoarl")->setText(QStringLiteral("7"));
+    w.clickTab(QStringLiteral("tbsOptions2"), 3);
+    w.clickButton(QStringLiteral("chkSItems"));
+    QVERIFY(w.showActive());
+    QTest::keyClick(&w.frm, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(w.errors, QStringList());
+
+    const testing::Bytes after = testing::readFile(testing::nativePath(path));
+    QVERIFY(std::equal(before.begin(), before.begin() + header, after.begin()));
+    const testing::Bytes old = unpacked(before), now = unpacked(after);
+    QCOMPARE(now.size(), old.size());
+    const auto ram = std::span(now).subspan(std::size_t(workRam));
+    QCOMPARE(ram[layout::Coarl], std::uint8_t{7});
+    QCOMPARE(ram[layout::RareItemMask], std::uint8_t{0xC7});
+    QCOMPARE(ram[layout::RareItemMask + 2], std::uint8_t{0x0F});
+    const std::size_t valuesEnd = std::size_t(workRam) + layout::RequiredLength;
+    QVERIFY(std::equal(now.begin(), now.begin() + workRam, old.begin()));
+    QVERIFY(std::equal(now.begin() + std::ptrdiff_t(valuesEnd), now.end(),
+                       old.begin() + std::ptrdiff_t(valuesEnd)));
+    QCOMPARE(testing::readFile(testing::nativePath(path + ".bak")), before);
+}
+
+// A compressed state is saved as a new file; with a second hard link that file would part the
+// two names, so the save is refused with its reason and the state stays as it was.
+void EmulatorStatesTest::compressedStateWithASecondLinkIsRefused()
+{
+    testing::EditorWindow w;
+    const QString slot = placed(w, QStringLiteral("snes9x.000"));
+    std::filesystem::create_hard_link(testing::nativePath(slot),
+                                      testing::nativePath(w.filePath("other.000")));
+    w.load(slot);
+    w.control<QLineEdit>("txtCoarl")->setText(QStringLiteral("7"));
+    w.save();
+    QCOMPARE(w.titles, QStringList{QStringLiteral("Save")});
+    QCOMPARE(w.errors,
+             QStringList{'"' + slot +
+                         QStringLiteral("\" cannot be saved: it is a gzip-compressed snes9x snapshot, "
+                                        "which a save writes as a new file: no new file can take its "
+                                        "place without a loss (it has more than one hard link); "
+                                        "nothing was written")});
+    QCOMPARE(testing::readFile(testing::nativePath(slot)), testing::realState("snes9x.000"));
+    QVERIFY(!exists(slot + ".bak"));
+}
+
+// Open a snes9x slot; the emulator saves a newer one; Ctrl+S asks, and Escape leaves the newer
+// file; Ctrl+S again and Alt+S save over it, in its form, keeping the newer slot as the backup.
+void EmulatorStatesTest::saveOverAChangedSnes9xSlotAsksFirst()
+{
+    testing::EditorWindow w;
+    const QString slot = placed(w, QStringLiteral("snes9x.000"));
+    w.load(slot);
+    testing::Bytes snapshot = testing::gunzipped(testing::realState("snes9x.000"));
+    const std::uint8_t coarl = snapshot[Snes9xWorkRam + layout::Coarl];
+    snapshot[Snes9xWorkRam + layout::Coarl] = static_cast<std::uint8_t>(coarl + 1);
+    const testing::Bytes newer = testing::gzipped(snapshot);
+    QVERIFY(testing::writeFile(testing::nativePath(w.filePath("emulator.tmp")), newer));
+    std::filesystem::rename(testing::nativePath(w.filePath("emulator.tmp")), testing::nativePath(slot));
+    w.control<QLineEdit>("txtHours")->setText(QStringLiteral("5"));
+    w.saveOver.reset();  // the real question box
+    QVERIFY(w.showActive());
+
+    testing::BoxSeen seen;
+    testing::answerNextBox(seen, Qt::Key_Escape);
+    QTest::keyClick(&w.frm, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(w.questions.size(), 1);
+    QVERIFY2(w.questions[0].startsWith("Save: \"" + slot + "\" has changed on disk since it was loaded"),
+             qPrintable(w.questions[0]));
+    QCOMPARE(seen.title, QStringLiteral("Save"));
+    QCOMPARE(seen.buttons, (QStringList{"&Save", "Cancel"}));
+    QCOMPARE(seen.defaultButton, QStringLiteral("Cancel"));
+    QCOMPARE(seen.escapeButton, QStringLiteral("Cancel"));
+    QCOMPARE(testing::readFile(testing::nativePath(slot)), newer);
+    QVERIFY(!exists(slot + ".bak"));
+
+    QVERIFY(w.showActive());
+    testing::BoxSeen again;
+    testing::answerNextBox(again, Qt::Key_S, Qt::AltModifier);
+    QTest::keyClick(&w.frm, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(w.questions.size(), 2);
+    QCOMPARE(w.errors, QStringList());
+    const testing::Bytes saved = testing::readFile(testing::nativePath(slot));
+    QCOMPARE(saved[0], std::uint8_t{0x1F});  // still gzip
+    const testing::Bytes data = testing::gunzipped(saved);
+    QCOMPARE(data[Snes9xWorkRam + layout::PlayHours], std::uint8_t{5});
+    QCOMPARE(data[Snes9xWorkRam + layout::Coarl], coarl);  // the window's value, written over
+    QCOMPARE(testing::readFile(testing::nativePath(slot + ".bak")), newer);
+}
+
 void EmulatorStatesTest::unknownFileLeavesTheWindowAsItWas()
 {
     testing::EditorWindow w;
@@ -99,23 +235,6 @@ void EmulatorStatesTest::unknownFileLeavesTheWindowAsItWas()
     w.save();
     QCOMPARE(w.errors.size(), 1);
     QCOMPARE(testing::readFile(testing::nativePath(flat))[0x2BE3], std::uint8_t{7});
-}
-
-void EmulatorStatesTest::saveOfAnotherFormIsRefusedForNow()
-{
-    testing::EditorWindow w;
-    const QString slot = placed(w, QStringLiteral("snes9x.000"));
-    w.load(slot);
-    w.control<QLineEdit>("txtCoarl")->setText(QStringLiteral("7"));
-    w.save();
-    QCOMPARE(w.titles, QStringList{QStringLiteral("Save")});
-    QCOMPARE(w.errors,
-             QStringList{'"' + slot +
-                         QStringLiteral("\" cannot be saved: it is a gzip-compressed snes9x snapshot, "
-                                        "and the editor saves only ZSNES states so far")});
-    QCOMPARE(testing::readFile(testing::nativePath(slot)), testing::realState("snes9x.000"));
-    QCOMPARE(QDir(QFileInfo(slot).path()).entryList(QDir::Files).contains(QStringLiteral("snes9x.000.bak")),
-             false);
 }
 
 void EmulatorStatesTest::openDialogOffersEveryEmulator()

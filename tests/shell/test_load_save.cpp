@@ -12,6 +12,7 @@
 #include "document/file/file_system.h"
 #include "document/layout.h"
 #include "harness/editor_window.h"
+#include "harness/message_box.h"
 #include "pages/character/character_page.h"
 #include "widgets/click_combo.h"
 #include "widgets/limited_line_edit.h"
@@ -67,36 +68,6 @@ QString firstDifference(const Bytes& actual, const Bytes& expected)
                 .arg(actual[i], 2, 16, QChar('0'))
                 .arg(expected[i], 2, 16, QChar('0'));
     return {};
-}
-
-// What a message box showed, and the key that answered it.
-struct BoxSeen {
-    QString title;
-    QStringList buttons;
-    QString defaultButton;
-    QString escapeButton;
-};
-
-// Answers the next message box with a key as a person would, once it shows.
-void answerNextBox(BoxSeen& seen, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, &seen, key, modifiers] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        seen.title = box->windowTitle();
-        for (QAbstractButton* button : box->buttons())
-            seen.buttons << button->text();
-        seen.buttons.sort();
-        seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
-        seen.escapeButton = box->escapeButton() ? box->escapeButton()->text() : QString();
-        QTest::keyClick(box, key, modifiers);
-    });
-    poll->start();
 }
 
 }  // namespace
@@ -406,8 +377,8 @@ void LoadSaveTest::saveOverAFileChangedOnDiskAsksFirst()
     m_w->saveOver.reset();  // the real question box
     QVERIFY(m_w->showActive());
 
-    BoxSeen seen;
-    answerNextBox(seen, Qt::Key_Escape);
+    testing::BoxSeen seen;
+    testing::answerNextBox(seen, Qt::Key_Escape);
     QTest::keyClick(box("txtHours"), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(m_w->questions.size(), 1);
     QVERIFY2(
@@ -421,8 +392,8 @@ void LoadSaveTest::saveOverAFileChangedOnDiskAsksFirst()
     QVERIFY(!QFile::exists(m_w->path + ".bak"));
 
     QVERIFY(m_w->showActive());
-    BoxSeen again;
-    answerNextBox(again, Qt::Key_S, Qt::AltModifier);
+    testing::BoxSeen again;
+    testing::answerNextBox(again, Qt::Key_S, Qt::AltModifier);
     QTest::keyClick(box("txtHours"), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(m_w->questions.size(), 2);
     QCOMPARE(m_w->errors, QStringList());
