@@ -7,7 +7,8 @@
 //
 // MODE: replace (a plain file: a new inode renamed over it), fallback (the same where the
 // file system has no unnamed temporaries), inplace (a file with a second link: written in
-// place), or all (default). N kills per mode, 1000 by default. Exit status 1 when any kill
+// place), compressed (a gzip-compressed snes9x slot: a whole new file renamed over it), or
+// all (default). N kills per mode, 1000 by default. Exit status 1 when any kill
 // left a damaged file or any complete save left a leftover.
 #include <fcntl.h>
 #include <signal.h>
@@ -29,6 +30,7 @@
 
 #include "fixture/crash_edit.h"
 #include "fixture/save_state_fixture.h"
+#include "fixture/state_forms.h"
 
 namespace {
 
@@ -44,6 +46,7 @@ struct Mode {
     std::string name;
     bool noTmpfile = false;
     bool secondLink = false;
+    bool compressed = false;
 };
 
 struct Counts {
@@ -85,8 +88,9 @@ public:
           m_links(root / ("crash-" + mode.name + "-links")),
           m_mode(mode),
           m_driver(std::move(driver)),
-          m_old(tessaril::testing::MakeSaveStateBytes()),
-          m_new(tessaril::crash::Saved(m_old))
+          m_old(mode.compressed ? tessaril::testing::realState(tessaril::crash::CompressedSlot)
+                                : tessaril::testing::MakeSaveStateBytes()),
+          m_new(mode.compressed ? Bytes{} : tessaril::crash::Saved(m_old))
     {
         // Run as root, the state belongs to another user, so that keeping the owner is seen.
         m_owner = ::geteuid() == 0 ? 65534 : ::geteuid();
@@ -213,7 +217,24 @@ public:
         return count;
     }
 
-    bool expectedIsSound() const { return !m_new.empty() && m_new != m_old; }
+    // The bytes a complete save must leave, and whether they differ from the old ones. A
+    // compressed state's are those of a complete save, once they are seen to unpack to the
+    // snapshot with exactly the edit.
+    bool expectedIsSound()
+    {
+        if (m_mode.compressed && m_new.empty()) {
+            reset();
+            double seconds = 0;
+            if (!save(false, seconds))
+                return false;
+            const Bytes saved = readFile(state());
+            if (tessaril::testing::gunzipped(saved) !=
+                tessaril::crash::Saved(tessaril::testing::gunzipped(m_old), tessaril::crash::SlotWorkRam))
+                return false;
+            m_new = saved;
+        }
+        return !m_new.empty() && m_new != m_old;
+    }
 
 private:
     fs::path state() const { return m_folder / StateName; }
@@ -331,10 +352,13 @@ int main(int argc, char** argv)
     }
     if (driver.empty() || kills < 1) {
         std::fprintf(stderr, "usage: crash_test --driver SAVE_ONCE [--kills N] [--folder DIR] [--mode "
-                             "replace|fallback|inplace|all] [--seed S]\n");
+                             "replace|fallback|inplace|compressed|all] [--seed S]\n");
         return 2;
     }
-    const Mode modes[] = {{"replace", false, false}, {"fallback", true, false}, {"inplace", false, true}};
+    const Mode modes[] = {{"replace", false, false, false},
+                          {"fallback", true, false, false},
+                          {"inplace", false, true, false},
+                          {"compressed", false, false, true}};
     std::mt19937_64 random(seed);
     std::printf("crash_test: %d kills per mode, seed %llu, in %s\n", kills,
                 static_cast<unsigned long long>(seed), root.c_str());
@@ -349,7 +373,7 @@ int main(int argc, char** argv)
         std::printf("%s:\n", mode.name.c_str());
         Trial trial(root, mode, driver);
         if (!trial.expectedIsSound()) {
-            std::printf("  the edit does not change the fixture\n");
+            std::printf("  the edit does not change the state, or a complete save does not write it\n");
             return 2;
         }
         const Counts c = run(trial, kills, random);
