@@ -5,11 +5,12 @@
 // a read of the first bytes and a flush for a save of the bytes the file already holds. The
 // saves run again in a folder that holds 1,000 other files, as an emulator's may.
 // The states of the other emulators: a load of each beside one read of the file and zlib's
-// inflate of its compressed bytes, and the writing of a compressed form beside zlib's
-// deflate of the same bytes. Every iteration runs the floor and the work, so both see the
-// same disk; the summary prints the median of each work's time as a multiple of its floor's.
-// Last, the peak memory of one save of a 100 MB state and of one load of each form, each in
-// a process of its own.
+// inflate of its compressed bytes, the writing of a compressed form beside zlib's deflate of
+// the same bytes, and a save of each beside the replace floor of its bytes (a compressed
+// form: with zlib's deflate of its unpacked data first). Every iteration runs the floor and
+// the work, so both see the same disk; the summary prints the median of each work's time as
+// a multiple of its floor's. Last, the peak memory of one save of a 100 MB state, and of one
+// load and one save of each form, each in a process of its own.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -298,6 +299,13 @@ void LoadForm(benchmark::State& state, RealForm form)
         [&] { return LoadSaveState(path).ok(); });
 }
 
+// The whole unpacked data deflated at the level the form uses, as its writer would deflate it.
+bool deflated(const testing::Bytes& data, formats::Packing packing)
+{
+    return packing == formats::Packing::Gzip ? !testing::gzipped(data).empty()
+                                             : !testing::rzipped(data).empty();
+}
+
 // The new bytes of a compressed state with changed work RAM, beside zlib's deflate of the
 // whole unpacked data at the level the form uses.
 void EncodeForm(benchmark::State& state, RealForm form)
@@ -308,12 +316,29 @@ void EncodeForm(benchmark::State& state, RealForm form)
     workRam[layout::Money] ^= 1;
     const testing::Bytes& data = where.unpacked;
     paired(
+        state, [&] { return deflated(data, form.packing); },
+        [&] { return !formats::Rewrite(file, where, workRam).empty(); });
+}
+
+// A save of the form as the window makes it (the values changed every time), beside the
+// replace floor of the file's bytes, after the deflate of its data when it is compressed.
+void SaveForm(benchmark::State& state, RealForm form)
+{
+    const std::string source = realStateFile(form.file);
+    const std::string path = (g_folder / (std::string("save-") + form.file)).string();
+    const std::string floorPath = (g_folder / (std::string("save-floor-") + form.file)).string();
+    fs::copy_file(source, path, fs::copy_options::overwrite_existing);
+    fs::copy_file(source, floorPath, fs::copy_options::overwrite_existing);
+    const testing::Bytes file = testing::readFile(source);
+    const testing::Bytes data = formats::Locate(file).value().unpacked;
+    Alternating requests(LoadSaveState(path).value());
+    paired(
         state,
         [&] {
-            return form.packing == formats::Packing::Gzip ? !testing::gzipped(data).empty()
-                                                          : !testing::rzipped(data).empty();
+            return (form.packing == formats::Packing::None || deflated(data, form.packing)) &&
+                   durableReplace(floorPath, file);
         },
-        [&] { return !formats::Rewrite(file, where, workRam).empty(); });
+        [&] { return WriteSaveState(path, requests.next()).ok(); });
 }
 
 // Disk flushes vary a lot from one moment to the next: several runs, and their median.
@@ -333,6 +358,10 @@ std::string encodeName(const RealForm& form)
 {
     return std::string("Encode/") + form.file;
 }
+std::string saveName(const RealForm& form)
+{
+    return std::string("Save/") + form.file;
+}
 
 void registerForms()
 {
@@ -346,6 +375,10 @@ void registerForms()
                 ->UseRealTime()
                 ->Repetitions(5)
                 ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark(saveName(form).c_str(), SaveForm, form)
+            ->UseRealTime()
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
     }
 }
 
@@ -437,6 +470,10 @@ int main(int argc, char** argv)
                          1.1});
         if (form.packing != formats::Packing::None)
             goals.push_back({encodeName(form), "deflate of the unpacked data", 1.2});
+        if (form.packing == formats::Packing::None)
+            goals.push_back({saveName(form), "new file+fsync+rename+fsync folder", 1.1});
+        else
+            goals.push_back({saveName(form), "deflate+the same replace", 1.2});
     }
     std::printf("\nmedian time as a multiple of its floor\n%-37s %-35s %9s %9s %7s %5s\n", "work", "floor",
                 "work us", "floor us", "ratio", "goal");
@@ -472,13 +509,19 @@ int main(int argc, char** argv)
         std::printf("\nthe 100 MB state could not be written\n");
         ++missed;
     }
-    // Memory of one load of each form. Goal: under 10 MB.
-    std::printf("\npeak memory of one load (a process of its own; goal: under 10240 kB)\n");
+    // Memory of one load, and of one load and save with its backup, of each form. Goal: under
+    // 10 MB.
+    std::printf("\npeak memory of each form (a process of its own; goal: under 10240 kB)\n"
+                "  %-31s %9s %9s\n",
+                "", "load", "save");
     for (const RealForm& form : RealForms) {
-        const long peak = peakOfOneRun(LOAD_ONCE_PATH, realStateFile(form.file), nullptr);
-        const bool miss = peak < 0 || peak >= 10 * 1024;
+        const fs::path copy = g_folder / (std::string("memory-") + form.file);
+        fs::copy_file(realStateFile(form.file), copy, fs::copy_options::overwrite_existing);
+        const long load = peakOfOneRun(LOAD_ONCE_PATH, copy, nullptr);
+        const long save = peakOfOneRun(SAVE_ONCE_PATH, copy, "--backup");
+        const bool miss = load < 0 || load >= 10 * 1024 || save < 0 || save >= 10 * 1024;
         missed += miss;
-        std::printf("  %-31s %6ld kB%s\n", form.file, peak, miss ? "  MISSED" : "");
+        std::printf("  %-31s %6ld kB %6ld kB%s\n", form.file, load, save, miss ? "  MISSED" : "");
     }
     fs::remove_all(g_folder);
     return missed == 0 ? 0 : 1;

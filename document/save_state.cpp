@@ -85,8 +85,11 @@ Expected<fileio::SaveReport> writeBack(fileio::SaveTarget& file, std::span<const
                                        std::span<const std::uint8_t> changed,
                                        const fileio::SaveOptions& options)
 {
+    // A ZSNES state was read only in part; any other, read whole, is written from memory.
     if (where.form.packing == formats::Packing::None)
-        return fileio::saveAt(file, static_cast<off_t>(saved.at), saved.bytes, changed, options);
+        return fileio::saveAt(
+            file, static_cast<off_t>(saved.at), saved.bytes, changed, options,
+            where.form.emulator == formats::Emulator::Zsnes ? std::span<const std::uint8_t>{} : bytes);
     if (std::equal(saved.bytes.begin(), saved.bytes.end(), changed.begin(), changed.end()))
         return fileio::saveUnchanged(file);
     const auto old = where.workRam(bytes);

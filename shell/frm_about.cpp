@@ -14,7 +14,7 @@ namespace {
 
 // What the credits say below the program's name and version.
 const char* const Credits =
-    "Edits save states of the role-playing game Tessaril made by the ZSNES emulator: the "
+    "Edits save states of the role-playing game Tessaril made by ZSNES, snes9x or bsnes-mercury: the "
     "names, levels, hit and magic points, experience, statistics, battle commands and "
     "equipment of the sixteen characters, the party's money, steps and play time, the values "
     "of a battle in progress, and one-shot grants of items, spells, skills and the airship.\n"

@@ -95,13 +95,14 @@ Expected<Way> chooseWay(const SaveTarget& target, const DocumentError* replaceFa
     return Way{true, {}};
 }
 
-// What the new file holds: `bytes` at `offset` among the old file's own bytes, or (whole)
-// nothing but `bytes`.
+// What the new file holds: `bytes` at `offset` among the old file's own bytes (copied from it,
+// or written from `file` when the caller read it whole), or (whole) nothing but `bytes`.
 struct Content {
     off_t offset = 0;
     std::span<const std::uint8_t> oldBytes;
     std::span<const std::uint8_t> bytes;
     bool whole = false;
+    std::span<const std::uint8_t> file;
 };
 
 Status writeContent(const SaveTarget& target, int to, const Content& content)
@@ -109,11 +110,17 @@ Status writeContent(const SaveTarget& target, int to, const Content& content)
     if (content.whole)
         return writeAt(to, content.bytes, 0);
     const off_t end = content.offset + static_cast<off_t>(content.bytes.size());
-    if (auto before = copyAt(target.fd.get(), to, 0, content.offset); !before)
+    const auto rest = [&](off_t from, off_t length) {
+        if (content.file.empty())
+            return copyAt(target.fd.get(), to, from, length);
+        return writeAt(
+            to, content.file.subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(length)), from);
+    };
+    if (auto before = rest(0, content.offset); !before)
         return before;
     if (auto written = writeAt(to, content.bytes, content.offset); !written)
         return written;
-    return copyAt(target.fd.get(), to, end, target.info.st_size - end);
+    return rest(end, target.info.st_size - end);
 }
 
 // The file is still the one opened, under its name, with its length; else nothing is written.
@@ -342,18 +349,22 @@ Expected<SaveReport> save(SaveTarget& target, const Content& content, const Save
 }  // namespace
 
 Expected<SaveReport> saveAt(SaveTarget& target, off_t offset, std::span<const std::uint8_t> oldBytes,
-                            std::span<const std::uint8_t> newBytes, const SaveOptions& options)
+                            std::span<const std::uint8_t> newBytes, const SaveOptions& options,
+                            std::span<const std::uint8_t> file)
 {
     if (oldBytes.size() != newBytes.size() || offset < 0 ||
         offset + static_cast<off_t>(newBytes.size()) > target.info.st_size)
         return DocumentError{"the bytes to save do not fit the file"};
-    return save(target, {offset, oldBytes, newBytes, false}, options);
+    // A file read whole that is not as long as it was when opened changed meanwhile.
+    if (!file.empty() && file.size() != static_cast<std::size_t>(target.info.st_size))
+        return DocumentError{"its length changed while it was being saved"};
+    return save(target, {offset, oldBytes, newBytes, false, file}, options);
 }
 
 Expected<SaveReport> saveWhole(SaveTarget& target, std::span<const std::uint8_t> content,
                                const SaveOptions& options)
 {
-    return save(target, {0, {}, content, true}, options);
+    return save(target, {0, {}, content, true, {}}, options);
 }
 
 Expected<SaveReport> saveUnchanged(SaveTarget& target)

@@ -45,13 +45,15 @@ set(CPACK_PACKAGE_CONTACT "${TESSARIL_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor for the party in emulator save states of Tessaril")
 # The lines of the description stay within 72 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-    "A single-window editor for save states of the ZSNES emulator made while
-playing the role-playing game Tessaril. It edits the sixteen character
-records (name, level, HP and MP, experience, statistics, battle commands,
-equipment), the party-wide values (money, steps, play time, the values of
-a battle in progress) and grants (items, spells, skill sets, the airship,
-rare items). It writes only the bytes of those values back into the same
-file, and the first save of a file keeps the file as it stood in NAME.bak.")
+    "A single-window editor for emulator save states made while playing the
+role-playing game Tessaril: states of ZSNES, of snes9x (its slots, and its
+core's states in RetroArch) and of the bsnes-mercury cores in RetroArch.
+It edits the sixteen character records (name, level, HP and MP,
+experience, statistics, battle commands, equipment), the party-wide values
+(money, steps, play time, the values of a battle in progress) and grants
+(items, spells, skill sets, the airship, rare items). It writes only the
+bytes of those values back into the same file, in the state's own form,
+and the first save of a file keeps the file as it stood in NAME.bak.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation)

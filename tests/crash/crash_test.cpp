@@ -7,8 +7,9 @@
 //
 // MODE: replace (a plain file: a new inode renamed over it), fallback (the same where the
 // file system has no unnamed temporaries), inplace (a file with a second link: written in
-// place), compressed (a gzip-compressed snes9x slot: a whole new file renamed over it), or
-// all (default). N kills per mode, 1000 by default. Exit status 1 when any kill
+// place), snapshot (a raw snes9x snapshot: read whole, a new file written from memory and
+// renamed over it), compressed (a gzip-compressed snes9x slot: a whole new file renamed over
+// it), or all (default). N kills per mode, 1000 by default. Exit status 1 when any kill
 // left a damaged file or any complete save left a leftover.
 #include <fcntl.h>
 #include <signal.h>
@@ -42,12 +43,35 @@ constexpr mode_t StateMode = 0640;
 const char* const StateName = "game.zst";
 const char* const BackupName = "game.zst.bak";
 
+enum class StateKind { Zsnes, Snapshot, Slot };
+
 struct Mode {
     std::string name;
     bool noTmpfile = false;
     bool secondLink = false;
-    bool compressed = false;
+    StateKind kind = StateKind::Zsnes;
 };
+
+Bytes oldState(StateKind kind)
+{
+    switch (kind) {
+    case StateKind::Zsnes: return tessaril::testing::MakeSaveStateBytes();
+    case StateKind::Snapshot: return tessaril::testing::realState(tessaril::crash::RawSnapshot);
+    case StateKind::Slot: return tessaril::testing::realState(tessaril::crash::CompressedSlot);
+    }
+    return {};
+}
+
+// The bytes a complete save must leave; for a slot they are known only once one is made.
+Bytes newState(StateKind kind, const Bytes& old)
+{
+    switch (kind) {
+    case StateKind::Zsnes: return tessaril::crash::Saved(old);
+    case StateKind::Snapshot: return tessaril::crash::Saved(old, tessaril::crash::SnapshotWorkRam);
+    case StateKind::Slot: return {};
+    }
+    return {};
+}
 
 struct Counts {
     int kills = 0;
@@ -88,9 +112,8 @@ public:
           m_links(root / ("crash-" + mode.name + "-links")),
           m_mode(mode),
           m_driver(std::move(driver)),
-          m_old(mode.compressed ? tessaril::testing::realState(tessaril::crash::CompressedSlot)
-                                : tessaril::testing::MakeSaveStateBytes()),
-          m_new(mode.compressed ? Bytes{} : tessaril::crash::Saved(m_old))
+          m_old(oldState(mode.kind)),
+          m_new(newState(mode.kind, m_old))
     {
         // Run as root, the state belongs to another user, so that keeping the owner is seen.
         m_owner = ::geteuid() == 0 ? 65534 : ::geteuid();
@@ -222,14 +245,14 @@ public:
     // snapshot with exactly the edit.
     bool expectedIsSound()
     {
-        if (m_mode.compressed && m_new.empty()) {
+        if (m_mode.kind == StateKind::Slot && m_new.empty()) {
             reset();
             double seconds = 0;
             if (!save(false, seconds))
                 return false;
             const Bytes saved = readFile(state());
             if (tessaril::testing::gunzipped(saved) !=
-                tessaril::crash::Saved(tessaril::testing::gunzipped(m_old), tessaril::crash::SlotWorkRam))
+                tessaril::crash::Saved(tessaril::testing::gunzipped(m_old), tessaril::crash::SnapshotWorkRam))
                 return false;
             m_new = saved;
         }
@@ -352,13 +375,14 @@ int main(int argc, char** argv)
     }
     if (driver.empty() || kills < 1) {
         std::fprintf(stderr, "usage: crash_test --driver SAVE_ONCE [--kills N] [--folder DIR] [--mode "
-                             "replace|fallback|inplace|compressed|all] [--seed S]\n");
+                             "replace|fallback|inplace|snapshot|compressed|all] [--seed S]\n");
         return 2;
     }
-    const Mode modes[] = {{"replace", false, false, false},
-                          {"fallback", true, false, false},
-                          {"inplace", false, true, false},
-                          {"compressed", false, false, true}};
+    const Mode modes[] = {{"replace", false, false, StateKind::Zsnes},
+                          {"fallback", true, false, StateKind::Zsnes},
+                          {"inplace", false, true, StateKind::Zsnes},
+                          {"snapshot", false, false, StateKind::Snapshot},
+                          {"compressed", false, false, StateKind::Slot}};
     std::mt19937_64 random(seed);
     std::printf("crash_test: %d kills per mode, seed %llu, in %s\n", kills,
                 static_cast<unsigned long long>(seed), root.c_str());

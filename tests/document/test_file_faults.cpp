@@ -34,11 +34,16 @@ const char* const Attribute = "user.tessaril-origin";
 const std::string AttributeValue = "kept through every save";
 const Bytes OlderBackup(64, 0x42);  // a backup from an earlier run
 
+// The state saved: the generated ZSNES state (its head read and written), a real snes9x
+// snapshot (read whole, its changed bytes among the others written from memory), or the same
+// gzip-compressed as a slot (written whole as a new file).
+enum class StateKind { Zsnes, Snapshot, Slot };
+
 struct Situation {
     const char* what;
     bool secondLink;  // the save then writes in place
     bool noTmpfile;   // the file system has no unnamed temporaries
-    bool compressed;  // a compressed state: the save writes a whole new file
+    StateKind kind;
 };
 
 void PrintTo(const Situation& situation, std::ostream* out)
@@ -57,15 +62,27 @@ protected:
         m_group = ::geteuid() == 0 ? 65534 : ::getegid();
     }
 
-    // The state of the generated fixture, or a compressed one (a real snes9x slot, under the
-    // same name: the editor knows a state by its content), with its attributes, links and an
-    // older backup; and the file as the save must leave it.
-    void reset(bool secondLink, bool compressed = false)
+    // The state of that kind (under the same name whatever its kind: the editor knows a state
+    // by its content), with its attributes, links and an older backup; and the file as the
+    // save must leave it.
+    void reset(bool secondLink, StateKind kind = StateKind::Zsnes)
     {
-        m_old = compressed ? realState(crash::CompressedSlot) : MakeSaveStateBytes();
-        if (compressed && m_compressedNew.empty())
-            m_compressedNew = compressedSaved();
-        m_new = compressed ? m_compressedNew : crash::Saved(m_old);
+        switch (kind) {
+        case StateKind::Zsnes:
+            m_old = MakeSaveStateBytes();
+            m_new = crash::Saved(m_old);
+            break;
+        case StateKind::Snapshot:
+            m_old = realState(crash::RawSnapshot);
+            m_new = crash::Saved(m_old, crash::SnapshotWorkRam);
+            break;
+        case StateKind::Slot:
+            m_old = realState(crash::CompressedSlot);
+            if (m_slotSaved.empty())
+                m_slotSaved = slotSaved();
+            m_new = m_slotSaved;
+            break;
+        }
         ASSERT_FALSE(m_new.empty());
         ASSERT_NE(m_new, m_old);
         fs::remove_all(m_folder);
@@ -83,9 +100,9 @@ protected:
         m_request = crash::Edit(loaded.value());
     }
 
-    // A compressed state after a save that fails nothing: its bytes, once checked to unpack to
-    // the snapshot with exactly the edit.
-    Bytes compressedSaved()
+    // The slot after a save that fails nothing: its bytes, once checked to unpack to the
+    // snapshot with exactly the edit.
+    Bytes slotSaved()
     {
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
@@ -94,7 +111,7 @@ protected:
         if (!loaded.ok() || !WriteSaveState(path, crash::Edit(loaded.value())).ok())
             return {};
         const Bytes saved = readFile(path);
-        if (gunzipped(saved) != crash::Saved(gunzipped(m_old), crash::SlotWorkRam))
+        if (gunzipped(saved) != crash::Saved(gunzipped(m_old), crash::SnapshotWorkRam))
             return {};
         return saved;
     }
@@ -140,7 +157,7 @@ protected:
     }
 
     Bytes m_old, m_new;
-    Bytes m_compressedNew;
+    Bytes m_slotSaved;
     std::string m_path;
     SaveRequest m_request;
     uid_t m_owner = 0;
@@ -152,7 +169,7 @@ class SaveFaults : public FaultFolder, public ::testing::WithParamInterface<Situ
 
 TEST_P(SaveFaults, EachFailingCallLeavesTheOldOrTheNewFileWhole)
 {
-    reset(GetParam().secondLink, GetParam().compressed);
+    reset(GetParam().secondLink, GetParam().kind);
     const std::vector<sys::Call> calls = recordedCalls(GetParam().noTmpfile);
     ASSERT_GT(calls.size(), 10u);
 
@@ -161,7 +178,7 @@ TEST_P(SaveFaults, EachFailingCallLeavesTheOldOrTheNewFileWhole)
         for (std::size_t n = 1; n <= calls.size(); ++n) {
             SCOPED_TRACE(std::string(std::strerror(error)) + " at call " + std::to_string(n) + " of " +
                          std::to_string(calls.size()) + ", " + sys::callName(calls[n - 1]));
-            reset(GetParam().secondLink, GetParam().compressed);
+            reset(GetParam().secondLink, GetParam().kind);
             FailNth plan(n, error, GetParam().noTmpfile);
             const SaveResult saved = save(plan);
             const Bytes now = readFile(m_path);
@@ -174,13 +191,13 @@ TEST_P(SaveFaults, EachFailingCallLeavesTheOldOrTheNewFileWhole)
                 // A compressed state where a new file would lose something (a folder that
                 // cannot be read) is refused for that reason.
                 const bool refusedReplace =
-                    GetParam().compressed &&
+                    GetParam().kind == StateKind::Slot &&
                     saved.error().find("no new file can take its place without a loss (") !=
                         std::string::npos;
                 EXPECT_TRUE(refusedReplace || saved.error().find(fileio::reason(error)) != std::string::npos)
                     << saved.error();
             }
-            if (GetParam().compressed) {
+            if (GetParam().kind == StateKind::Slot) {
                 EXPECT_EQ(saved.ok(), now == m_new) << "a compressed state saved only when whole and new";
             }
             checkKept(GetParam().secondLink);
@@ -207,7 +224,7 @@ TEST_P(SaveFaults, EachFailingCallLeavesTheOldOrTheNewFileWhole)
 // them the file, and the folder after it; in place, the write is followed by its flush.
 TEST_P(SaveFaults, BytesAreFlushedBeforeTheyCountAsSaved)
 {
-    reset(GetParam().secondLink, GetParam().compressed);
+    reset(GetParam().secondLink, GetParam().kind);
     const std::vector<sys::Call> calls = recordedCalls(GetParam().noTmpfile);
     auto last = [&](sys::Call call) {
         return std::find(calls.rbegin(), calls.rend(), call).base() - calls.begin();
@@ -234,15 +251,17 @@ TEST_P(SaveFaults, BytesAreFlushedBeforeTheyCountAsSaved)
 
 INSTANTIATE_TEST_SUITE_P(
     Saves, SaveFaults,
-    ::testing::Values(Situation{"a plain file, replaced", false, false, false},
-                      Situation{"without unnamed temporaries", false, true, false},
-                      Situation{"a file with two links, written in place", true, false, false},
-                      Situation{"a compressed state, replaced whole", false, false, true}),
+    ::testing::Values(Situation{"a plain file, replaced", false, false, StateKind::Zsnes},
+                      Situation{"without unnamed temporaries", false, true, StateKind::Zsnes},
+                      Situation{"a file with two links, written in place", true, false, StateKind::Zsnes},
+                      Situation{"a raw snapshot, replaced from memory", false, false, StateKind::Snapshot},
+                      Situation{"a compressed slot, replaced whole", false, false, StateKind::Slot}),
     [](const auto& info) {
-        return std::string(info.param.compressed   ? "Compressed"
-                           : info.param.secondLink ? "InPlace"
-                           : info.param.noTmpfile  ? "NamedTemporary"
-                                                   : "Replaced");
+        return std::string(info.param.kind == StateKind::Slot       ? "Slot"
+                           : info.param.kind == StateKind::Snapshot ? "Snapshot"
+                           : info.param.secondLink                  ? "InPlace"
+                           : info.param.noTmpfile                   ? "NamedTemporary"
+                                                                    : "Replaced");
     });
 
 // ---- The table -------------------------------------------------------------------------
@@ -277,9 +296,12 @@ private:
 };
 
 // The bytes a save changes at the head of a ZSNES state (replaced, or written in place), a whole
-// new content given to the file layer, or a compressed state saved as a whole new file.
-enum class Form { Head, Whole, HeadInPlace, Compressed };
-enum class Meanwhile { Nothing, Appended, Truncated, NameTaken };
+// new content given to the file layer, a raw snapshot replaced from memory, or a compressed
+// state saved as a whole new file.
+enum class Form { Head, Whole, HeadInPlace, Snapshot, Compressed };
+// What another program does meanwhile. CutAfterWorkRam leaves a snapshot that is whole and
+// shorter: its blocks up to work RAM's.
+enum class Meanwhile { Nothing, Appended, Truncated, CutAfterWorkRam, NameTaken };
 enum class Left { Old, New };
 
 struct FaultRow {
@@ -345,6 +367,11 @@ const FaultRow FaultRows[] = {
     {"whole: EACCES making the new file", Form::Whole, sys::Call::OpenTemporary, 1, EACCES, Meanwhile::Nothing, false, Left::Old, Way::Replaced, "no new file can take its place without a loss (a new file cannot take its place: permission denied); nothing was written", false},
     {"whole: ENOSPC writing", Form::Whole, sys::Call::Pwrite, 1, ENOSPC, Meanwhile::Nothing, false, Left::Old, Way::Replaced, "the disk is full); nothing was written", false},
     {"whole: another file takes the name", Form::Whole, sys::Call::Stat, -1, 0, Meanwhile::NameTaken, false, Left::Old, Way::Replaced, "another file took its name", false},
+    // A raw snapshot read whole: its new file written from memory, with the same ways out.
+    {"snapshot: EIO writing the new file", Form::Snapshot, sys::Call::Pwrite, 2, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
+    {"snapshot: ENOSPC writing the new file", Form::Snapshot, sys::Call::Pwrite, 3, ENOSPC, Meanwhile::Nothing, true, Left::New, Way::InPlace, "the disk is full", true},
+    {"snapshot: the file is cut to a shorter snapshot before it is read whole", Form::Snapshot, sys::Call::Pread, 2, 0, Meanwhile::CutAfterWorkRam, false, Left::Old, Way::Replaced, "its length changed while it was being saved", false},
+    {"snapshot: the file grows before the rename", Form::Snapshot, sys::Call::Stat, -1, 0, Meanwhile::Appended, false, Left::Old, Way::Replaced, "its length changed while it was being saved", false},
     // A compressed state through the save of a document: the same, and its form named.
     {"compressed: EIO making the new file", Form::Compressed, sys::Call::OpenTemporary, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, "which a save writes as a new file: the disk reported an error", false},
     {"compressed: EIO writing the new bytes", Form::Compressed, sys::Call::Pwrite, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
@@ -358,6 +385,13 @@ const FaultRow FaultRows[] = {
     {"compressed: another file takes the name", Form::Compressed, sys::Call::Stat, -1, 0, Meanwhile::NameTaken, false, Left::Old, Way::Replaced, "another file took its name", false},
 };
 // clang-format on
+
+StateKind kindOf(Form form)
+{
+    return form == Form::Snapshot     ? StateKind::Snapshot
+           : form == Form::Compressed ? StateKind::Slot
+                                      : StateKind::Zsnes;
+}
 
 class FaultTable : public FaultFolder, public ::testing::WithParamInterface<FaultRow> {
 protected:
@@ -396,6 +430,7 @@ protected:
         case Meanwhile::Nothing: break;
         case Meanwhile::Appended: fs::resize_file(m_path, m_old.size() + 10); break;
         case Meanwhile::Truncated: fs::resize_file(m_path, m_old.size() - 1000); break;
+        case Meanwhile::CutAfterWorkRam: fs::resize_file(m_path, crash::SnapshotWorkRam + 0x20000); break;
         case Meanwhile::NameTaken:
             writeFile(m_folder / "newer.zst", m_old);
             fs::rename(m_folder / "newer.zst", m_path);
@@ -421,14 +456,14 @@ TEST_P(FaultTable, EachFaultTakesItsWayAndSaysSo)
 {
     const FaultRow& row = GetParam();
     const bool secondLink = row.form == Form::HeadInPlace;
-    reset(secondLink, row.form == Form::Compressed);
+    reset(secondLink, kindOf(row.form));
     FailNth counter;
     const Outcome recorded = run(counter);
     ASSERT_TRUE(recorded.saved) << recorded.error;
     const std::size_t index = indexOf(counter.calls);
     ASSERT_GT(index, 0u) << "the save makes no such call";
 
-    reset(secondLink, row.form == Form::Compressed);
+    reset(secondLink, kindOf(row.form));
     FailOne plan(index, row.error, [&] { meanwhile(row.meanwhile); });
     const Outcome outcome = run(plan);
 

@@ -115,7 +115,9 @@ main_categories() {
 check "one main category" main_categories
 check "metainfo launches the installed entry" \
     grep -q '<launchable type="desktop-id">tessaril-editor.desktop</launchable>' "$metainfo"
-check "metainfo names the type it opens" grep -q "<mediatype>$type</mediatype>" "$metainfo"
+for t in "$type" "$snes9x" "$retroarch"; do
+    check "metainfo names the type $t" grep -q "<mediatype>$t</mediatype>" "$metainfo"
+done
 check "metainfo gives the licence" grep -q '<project_license>MIT</project_license>' "$metainfo"
 check "metainfo has a screenshot" grep -q '<screenshot type="default">' "$metainfo"
 check "metainfo has a content rating" grep -q '<content_rating type="oars-1.1"/>' "$metainfo"
