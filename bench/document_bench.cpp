@@ -321,8 +321,10 @@ void EncodeForm(benchmark::State& state, RealForm form)
 }
 
 // A save of the form as the window makes it (the values changed every time), beside the
-// replace floor of the file's bytes, after the deflate of its data when it is compressed.
-void SaveForm(benchmark::State& state, RealForm form)
+// replace floor of the file's bytes, after the deflate of its data when it is compressed; with
+// `inflating`, after the read and inflate of the file too, which a save of a compressed state
+// must do before anything else.
+void saveForm(benchmark::State& state, RealForm form, bool inflating)
 {
     const std::string source = realStateFile(form.file);
     const std::string path = (g_folder / (std::string("save-") + form.file)).string();
@@ -335,10 +337,21 @@ void SaveForm(benchmark::State& state, RealForm form)
     paired(
         state,
         [&] {
-            return (form.packing == formats::Packing::None || deflated(data, form.packing)) &&
+            return (!inflating || readAndInflate(floorPath, form.packing) > 0) &&
+                   (form.packing == formats::Packing::None || deflated(data, form.packing)) &&
                    durableReplace(floorPath, file);
         },
         [&] { return WriteSaveState(path, requests.next()).ok(); });
+}
+
+void SaveForm(benchmark::State& state, RealForm form)
+{
+    saveForm(state, form, false);
+}
+
+void SaveInflatingForm(benchmark::State& state, RealForm form)
+{
+    saveForm(state, form, true);
 }
 
 // Disk flushes vary a lot from one moment to the next: several runs, and their median.
@@ -362,6 +375,10 @@ std::string saveName(const RealForm& form)
 {
     return std::string("Save/") + form.file;
 }
+std::string inflatingName(const RealForm& form)
+{
+    return std::string("Save+inflate/") + form.file;
+}
 
 void registerForms()
 {
@@ -379,6 +396,11 @@ void registerForms()
             ->UseRealTime()
             ->Repetitions(5)
             ->ReportAggregatesOnly(true);
+        if (form.packing != formats::Packing::None)
+            benchmark::RegisterBenchmark(inflatingName(form).c_str(), SaveInflatingForm, form)
+                ->UseRealTime()
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true);
     }
 }
 
@@ -472,10 +494,12 @@ int main(int argc, char** argv)
             goals.push_back({encodeName(form), "deflate of the unpacked data", 1.2});
         if (form.packing == formats::Packing::None)
             goals.push_back({saveName(form), "new file+fsync+rename+fsync folder", 1.1});
-        else
+        else {
             goals.push_back({saveName(form), "deflate+the same replace", 1.2});
+            goals.push_back({inflatingName(form), "read+inflate+deflate+replace", 1.2});
+        }
     }
-    std::printf("\nmedian time as a multiple of its floor\n%-37s %-35s %9s %9s %7s %5s\n", "work", "floor",
+    std::printf("\nmedian time as a multiple of its floor\n%-43s %-35s %9s %9s %7s %5s\n", "work", "floor",
                 "work us", "floor us", "ratio", "goal");
     int missed = 0;
     for (const auto& g : goals) {
@@ -486,7 +510,7 @@ int main(int argc, char** argv)
         const double ratio = counters["ratio"];
         const bool miss = g.goal > 0 && ratio > g.goal;
         missed += miss;
-        std::printf("%-37s %-35s %9.1f %9.1f %6.2fx ", g.work.c_str(), g.floor.c_str(),
+        std::printf("%-43s %-35s %9.1f %9.1f %6.2fx ", g.work.c_str(), g.floor.c_str(),
                     double(counters["work_us"]), double(counters["floor_us"]), ratio);
         if (g.goal > 0)
             std::printf("%4.1fx%s\n", g.goal, miss ? "  MISSED" : "");

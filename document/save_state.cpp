@@ -239,7 +239,7 @@ Expected<LoadedState> LoadSaveState(const std::string& fileName)
     case fileio::OpenedFile::Refusal::NotRegular:
         return DocumentError{quoted(fileName) + " is not a regular file"};
     }
-    const auto bytes = readState(in.fd.get(), in.info.st_size);
+    auto bytes = readState(in.fd.get(), in.info.st_size);
     if (!bytes)
         return DocumentError{quoted(fileName) + " cannot be read: " + bytes.error()};
     in.fd.close();
@@ -247,8 +247,12 @@ Expected<LoadedState> LoadSaveState(const std::string& fileName)
     if (!where)
         return DocumentError{quoted(fileName) + " " + where.error()};
     LoadedState state = ReadState(where.value().workRam(bytes.value()));
+    // Of a ZSNES state they are all that was read.
     const auto saved = savedBytes(bytes.value(), where.value()).bytes;
-    state.Snapshot = {fileio::Identity::Of(in.info), {saved.begin(), saved.end()}};
+    state.Snapshot = {fileio::Identity::Of(in.info),
+                      saved.data() == bytes.value().data() && saved.size() == bytes.value().size()
+                          ? std::move(bytes).value()
+                          : std::vector<std::uint8_t>(saved.begin(), saved.end())};
     return state;
 }
 
