@@ -7,7 +7,8 @@
 // The states of the other emulators: a load of each beside one read of the file and zlib's
 // inflate of its compressed bytes, the writing of a compressed form beside zlib's deflate of
 // the same bytes, and a save of each beside the replace floor of its bytes (a compressed
-// form: with zlib's deflate of its unpacked data first). Every iteration runs the floor and
+// form: with zlib's deflate of its unpacked data first, and once more with the read and
+// inflate of the file before that). Every iteration runs the floor and
 // the work, so both see the same disk; the summary prints the median of each work's time as
 // a multiple of its floor's. Last, the peak memory of one save of a 100 MB state, and of one
 // load and one save of each form, each in a process of its own.
