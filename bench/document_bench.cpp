@@ -381,27 +381,24 @@ std::string inflatingName(const RealForm& form)
     return std::string("Save+inflate/") + form.file;
 }
 
+// Disk flushes vary a lot from one moment to the next: several runs, and their median.
+void registerForm(const std::string& name, void (*run)(benchmark::State&, RealForm), const RealForm& form)
+{
+    benchmark::RegisterBenchmark(name.c_str(), run, form)
+        ->UseRealTime()
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+}
+
 void registerForms()
 {
     for (const RealForm& form : RealForms) {
-        benchmark::RegisterBenchmark(loadName(form).c_str(), LoadForm, form)
-            ->UseRealTime()
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
+        registerForm(loadName(form), LoadForm, form);
         if (form.packing != formats::Packing::None)
-            benchmark::RegisterBenchmark(encodeName(form).c_str(), EncodeForm, form)
-                ->UseRealTime()
-                ->Repetitions(5)
-                ->ReportAggregatesOnly(true);
-        benchmark::RegisterBenchmark(saveName(form).c_str(), SaveForm, form)
-            ->UseRealTime()
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
+            registerForm(encodeName(form), EncodeForm, form);
+        registerForm(saveName(form), SaveForm, form);
         if (form.packing != formats::Packing::None)
-            benchmark::RegisterBenchmark(inflatingName(form).c_str(), SaveInflatingForm, form)
-                ->UseRealTime()
-                ->Repetitions(5)
-                ->ReportAggregatesOnly(true);
+            registerForm(inflatingName(form), SaveInflatingForm, form);
     }
 }
 
