@@ -1,8 +1,8 @@
 // Arbitrary bytes as a save-state file: the loader's recognition of every form and its
-// readers, each form written back with changed work RAM and read again; then the bytes as
-// work RAM: a load and unedited save that must give back what was loaded, and saves of
-// arbitrary texts and grants that must either refuse and change nothing, or change only the
-// bytes a save may write.
+// readers, what a load remembers for the save, each form written back with changed work RAM
+// and read again; then the bytes as work RAM: a load and unedited save that must give back
+// what was loaded, and saves of arbitrary texts and grants that must either refuse and change
+// nothing, or change only the bytes a save may write.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -90,6 +90,18 @@ void checkLoaderOnFile(const std::uint8_t* data, std::size_t size)
     const auto where = formats::Locate({data, size});
     if (where.ok())
         checkRewrite({data, size}, where.value());
+    // What a save compares: a ZSNES state's head up to the last value, of any other form the
+    // values' part of work RAM.
+    if (loaded.ok()) {
+        const auto& remembered = loaded.value().Snapshot.Bytes;
+        const auto workRam = where.value().workRam({data, size});
+        if (where.value().form.emulator == formats::Emulator::Zsnes)
+            FUZZ_CHECK(remembered.size() == where.value().offset + layout::RequiredLength &&
+                       std::equal(remembered.begin(), remembered.end(), data));
+        else
+            FUZZ_CHECK(std::equal(remembered.begin(), remembered.end(), workRam.begin(),
+                                  workRam.begin() + layout::RequiredLength));
+    }
 }
 
 void checkUneditedSave(const Bytes& state)
