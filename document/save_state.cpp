@@ -95,7 +95,12 @@ Expected<fileio::SaveReport> writeBack(fileio::SaveTarget& file, std::span<const
     const auto old = where.workRam(bytes);
     std::vector<std::uint8_t> workRam(old.begin(), old.end());
     std::copy(changed.begin(), changed.end(), workRam.begin());
-    return fileio::saveWhole(file, formats::Rewrite(bytes, where, workRam), options);
+    auto whole = fileio::saveWhole(file, formats::Rewrite(bytes, where, workRam), options);
+    if (!whole)
+        return DocumentError{"it is " + formats::Describe(where.form) +
+                                 ", which a save writes as a new file: " + whole.error(),
+                             whole.errorCode()};
+    return whole;
 }
 
 // Every text of a save request, checked and read as the number its field stores.
@@ -321,9 +326,6 @@ SaveResult WriteSaveState(const std::string& fileName, const SaveRequest& reques
     // A file that is not the one loaded may hold a newer state of the emulator's own.
     const bool backup = options.KeepBackup || (options.Loaded && options.Loaded->File != file.identity());
     auto written = writeBack(file, bytes.value(), where.value(), saved, changed, {.KeepBackup = backup});
-    if (!written && where.value().form.packing != formats::Packing::None)
-        return refused("it is " + formats::Describe(where.value().form) +
-                       ", which a save writes as a new file: " + written.error());
     if (!written)
         return refused(written.error());
     result.Result = SaveResult::Outcome::Saved;
