@@ -84,7 +84,8 @@ bench:
 	@[ ! -x bench/startup_bench.sh ] || bench/startup_bench.sh build-bench
 
 # Saves killed with SIGKILL at random instants: KILLS per way of saving (replace, named
-# temporary, in place). `make test` runs 100 of each.
+# temporary, in place, a raw snapshot replaced from memory, a compressed slot written whole).
+# `make test` runs 100 of each.
 KILLS ?= 1000
 crashtest: deps-run configure
 	cmake --build $(BUILD) -j $(JOBS) --target crash_test save_once
