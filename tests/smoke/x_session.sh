@@ -5,7 +5,9 @@
 in_x_server() {
     if [ "${TESSARIL_INSIDE_X:-}" != 1 ]; then
         export TESSARIL_INSIDE_X=1
-        exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$@"
+        # -noreset: the server does not reset when its last client leaves, so that an editor
+        # started right after another one has quit finds it.
+        exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$@"
     fi
 }
 
