@@ -92,10 +92,8 @@ Expected<fileio::SaveReport> writeBack(fileio::SaveTarget& file, std::span<const
             where.form.emulator == formats::Emulator::Zsnes ? std::span<const std::uint8_t>{} : bytes);
     if (std::equal(saved.bytes.begin(), saved.bytes.end(), changed.begin(), changed.end()))
         return fileio::saveUnchanged(file);
-    const auto old = where.workRam(bytes);
-    std::vector<std::uint8_t> workRam(old.begin(), old.end());
-    std::copy(changed.begin(), changed.end(), workRam.begin());
-    auto whole = fileio::saveWhole(file, formats::Rewrite(bytes, where, workRam), options);
+    // The values' part is the start of work RAM: the rest stays as the file holds it.
+    auto whole = fileio::saveWhole(file, formats::Rewrite(bytes, where, changed), options);
     if (!whole)
         return DocumentError{"it is " + formats::Describe(where.form) +
                                  ", which a save writes as a new file: " + whole.error(),
