@@ -59,6 +59,21 @@ Expected<formats::Located> locateValues(std::span<const std::uint8_t> bytes)
     return where;
 }
 
+// What the loader makes of a state's bytes once they are read: its form, and the values.
+struct Parsed {
+    formats::Located where;
+    LoadedState state;
+};
+
+Expected<Parsed> parseState(std::span<const std::uint8_t> bytes, const std::string& fileName)
+{
+    auto where = locateValues(bytes);
+    if (!where)
+        return DocumentError{quoted(fileName) + " " + where.error()};
+    LoadedState state = ReadState(where.value().workRam(bytes));
+    return Parsed{std::move(where).value(), std::move(state)};
+}
+
 // The bytes a save reads, compares with what the load saw, changes and writes, and so what a
 // load remembers: of a ZSNES state its first bytes up to the last value, header and all, as a
 // load reads them; of any other form the part of work RAM that holds the values (bytes of the
@@ -225,10 +240,10 @@ LoadedState ReadState(std::span<const std::uint8_t> bytes)
 
 Expected<LoadedState> ParseSaveState(std::span<const std::uint8_t> bytes, const std::string& fileName)
 {
-    const auto where = locateValues(bytes);
-    if (!where)
-        return DocumentError{quoted(fileName) + " " + where.error()};
-    return ReadState(where.value().workRam(bytes));
+    auto parsed = parseState(bytes, fileName);
+    if (!parsed)
+        return parsed.failure();
+    return std::move(parsed).value().state;
 }
 
 Expected<LoadedState> LoadSaveState(const std::string& fileName)
@@ -246,17 +261,17 @@ Expected<LoadedState> LoadSaveState(const std::string& fileName)
     if (!bytes)
         return DocumentError{quoted(fileName) + " cannot be read: " + bytes.error()};
     in.fd.close();
-    const auto where = locateValues(bytes.value());
-    if (!where)
-        return DocumentError{quoted(fileName) + " " + where.error()};
-    LoadedState state = ReadState(where.value().workRam(bytes.value()));
+    auto parsed = parseState(bytes.value(), fileName);
+    if (!parsed)
+        return parsed.failure();
+    LoadedState& state = parsed.value().state;
     // Of a ZSNES state they are all that was read.
-    const auto saved = savedBytes(bytes.value(), where.value()).bytes;
+    const auto saved = savedBytes(bytes.value(), parsed.value().where).bytes;
     state.Snapshot = {fileio::Identity::Of(in.info),
                       saved.data() == bytes.value().data() && saved.size() == bytes.value().size()
                           ? std::move(bytes).value()
                           : std::vector<std::uint8_t>(saved.begin(), saved.end())};
-    return state;
+    return std::move(state);
 }
 
 Status ApplySave(std::span<std::uint8_t> bytes, const SaveRequest& request)
