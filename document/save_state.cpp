@@ -38,15 +38,21 @@ std::string tooShort(std::size_t length)
 constexpr std::size_t ZsnesHead = formats::zsnes::WorkRamOffset + layout::RequiredLength;
 
 // The bytes of a state of a file of `size` bytes: of a ZSNES state the first ones alone, up to
-// the last value; of any other the whole file, read whole again (its first bytes come from the
-// cache), up to one byte past the largest a state can be (a file that grew since its size was
-// taken is read to that byte).
+// the last value; of any other the whole file, its rest read after those first bytes, up to
+// one byte past the largest a state can be (a file that grew since its size was taken is read
+// to that byte).
 Expected<std::vector<std::uint8_t>> readState(int fd, off_t size)
 {
     auto head = fileio::readUpTo(fd, ZsnesHead);
     if (!head || head.value().size() < ZsnesHead || formats::zsnes::Recognise(head.value()))
         return head;
-    return fileio::readUpTo(fd, std::min(formats::FileLimit, static_cast<std::size_t>(size)) + 1);
+    const std::size_t limit = std::min(formats::FileLimit, static_cast<std::size_t>(size)) + 1;
+    std::vector<std::uint8_t>& bytes = head.value();
+    bytes.resize(std::min(bytes.size(), limit));
+    if (auto rest = fileio::readOnto(fd, bytes, limit - bytes.size(), static_cast<off_t>(bytes.size()));
+        !rest)
+        return rest.failure();
+    return head;
 }
 
 // The form of the state and its work RAM, which must reach the last value (only a ZSNES state

@@ -370,7 +370,7 @@ const FaultRow FaultRows[] = {
     // A raw snapshot read whole: its new file written from memory, with the same ways out.
     {"snapshot: EIO writing the new file", Form::Snapshot, sys::Call::Pwrite, 2, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
     {"snapshot: ENOSPC writing the new file", Form::Snapshot, sys::Call::Pwrite, 3, ENOSPC, Meanwhile::Nothing, true, Left::New, Way::InPlace, "the disk is full", true},
-    {"snapshot: the file is cut to a shorter snapshot before it is read whole", Form::Snapshot, sys::Call::Pread, 2, 0, Meanwhile::CutAfterWorkRam, false, Left::Old, Way::Replaced, "its length changed while it was being saved", false},
+    {"snapshot: the file is cut to a shorter snapshot before the rest of it is read", Form::Snapshot, sys::Call::Pread, 2, 0, Meanwhile::CutAfterWorkRam, false, Left::Old, Way::Replaced, "its length changed while it was being saved", false},
     {"snapshot: the file grows before the rename", Form::Snapshot, sys::Call::Stat, -1, 0, Meanwhile::Appended, false, Left::Old, Way::Replaced, "its length changed while it was being saved", false},
     // A compressed state through the save of a document: the same, and its form named.
     {"compressed: EIO making the new file", Form::Compressed, sys::Call::OpenTemporary, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, "which a save writes as a new file: the disk reported an error", false},
