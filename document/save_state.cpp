@@ -271,12 +271,15 @@ Expected<LoadedState> LoadSaveState(const std::string& fileName)
     if (!parsed)
         return parsed.failure();
     LoadedState& state = parsed.value().state;
-    // Of a ZSNES state they are all that was read.
-    const auto saved = savedBytes(bytes.value(), parsed.value().where).bytes;
-    state.Snapshot = {fileio::Identity::Of(in.info),
-                      saved.data() == bytes.value().data() && saved.size() == bytes.value().size()
-                          ? std::move(bytes).value()
-                          : std::vector<std::uint8_t>(saved.begin(), saved.end())};
+    const formats::Located& where = parsed.value().where;
+    state.Snapshot.File = fileio::Identity::Of(in.info);
+    if (where.form.emulator == formats::Emulator::Zsnes) {
+        // Its first bytes, all that was read, are what a save reads again.
+        state.Snapshot.Bytes = std::move(bytes).value();
+    } else {
+        const auto saved = savedBytes(bytes.value(), where).bytes;
+        state.Snapshot.Bytes.assign(saved.begin(), saved.end());
+    }
     return std::move(state);
 }
 
