@@ -133,10 +133,8 @@ Status checkUnchanged(const SaveTarget& target)
                                : failed(errno);
     if (!sameFile(named, target.info))
         return DocumentError{"another file took its name while it was being saved"};
-    struct stat now {};
-    if (sys::fstat(target.fd.get(), &now) != 0)
-        return failed(errno);
-    if (now.st_size != target.info.st_size)
+    // The name holds the opened inode: its length is the file's now.
+    if (named.st_size != target.info.st_size)
         return DocumentError{"its length changed while it was being saved"};
     return Done{};
 }
