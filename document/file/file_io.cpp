@@ -75,6 +75,11 @@ DocumentError failed(int error)
     return {reason(error), error};
 }
 
+bool noLocks(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+}
+
 std::string fileSystemOf(int fd)
 {
     // f_type of statfs, from the kernel's magic numbers.

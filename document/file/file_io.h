@@ -38,6 +38,9 @@ private:
 std::string reason(int error);
 // The failure of a system call with this errno, in plain words.
 DocumentError failed(int error);
+// Whether a failed flock says that the file system has no locks (some network ones):
+// there is then no one to wait for, and nothing to lock.
+bool noLocks(int error);
 // The file system that holds `fd`, named for a person where it lacks something that others
 // have: "exFAT", "FAT", "NTFS", or else "the file system".
 std::string fileSystemOf(int fd);

@@ -36,8 +36,7 @@ Expected<bool> lockForSave(int fd)
     for (int tried = 1;; ++tried) {
         if (sys::flock(fd, LOCK_EX | LOCK_NB) == 0)
             return tried > 1;
-        // A file system without locks (some network ones): there is no one to wait for.
-        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL)
+        if (noLocks(errno))
             return false;
         if (errno != EWOULDBLOCK || tried == Tries)
             return failed(errno);

@@ -50,7 +50,7 @@ bool sameFile(const struct stat& a, const struct stat& b)
 // A file system without locks leaves temporaries unlocked; nothing else may.
 Status lockTemporary(int fd)
 {
-    if (sys::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS)
+    if (sys::flock(fd, LOCK_EX | LOCK_NB) == 0 || noLocks(errno))
         return Done{};
     return failed(errno);
 }

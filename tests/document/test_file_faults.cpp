@@ -352,6 +352,10 @@ const FaultRow FaultRows[] = {
     {"ENOSPC copying the rest", Form::Head, sys::Call::CopyRange, 1, ENOSPC, Meanwhile::Nothing, true, Left::New, Way::InPlace, "the disk is full", true},
     {"EDQUOT writing the new bytes", Form::Head, sys::Call::Pwrite, 1, EDQUOT, Meanwhile::Nothing, true, Left::New, Way::InPlace, "the disk is full", true},
     {"ENAMETOOLONG naming the new file", Form::Head, sys::Call::Link, 1, ENAMETOOLONG, Meanwhile::Nothing, true, Left::New, Way::InPlace, "its name is too long", true},
+    // A file system whose flock says EINVAL has no locks: every lock is left out, and the save goes on.
+    {"EINVAL locking the file", Form::Head, sys::Call::Flock, 1, EINVAL, Meanwhile::Nothing, true, Left::New, Way::Replaced, "", true},
+    {"EINVAL locking the new file", Form::Head, sys::Call::Flock, -1, EINVAL, Meanwhile::Nothing, true, Left::New, Way::Replaced, "", true},
+    {"EINVAL locking the backup copy", Form::HeadInPlace, sys::Call::Flock, -1, EINVAL, Meanwhile::Nothing, true, Left::New, Way::InPlace, "it has more than one hard link", true},
     // A file that another program changes between the calls is left to it.
     {"the file grows before the rename", Form::Head, sys::Call::Stat, -1, 0, Meanwhile::Appended, false, Left::Old, Way::Replaced, "its length changed while it was being saved", false},
     {"another file takes the name before the rename", Form::Head, sys::Call::Stat, -1, 0, Meanwhile::NameTaken, false, Left::Old, Way::Replaced, "another file took its name while it was being saved", false},
