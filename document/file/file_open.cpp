@@ -14,11 +14,6 @@ namespace tessaril::fileio {
 
 namespace {
 
-bool sameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 OpenedFile refused(OpenedFile::Refusal refusal, int error = 0)
 {
     OpenedFile opened;
