@@ -11,28 +11,24 @@ namespace tessaril::fileio {
 
 Descriptor::~Descriptor()
 {
-    if (m_fd >= 0)
-        sys::close(m_fd);
+    close();
 }
 
 Descriptor& Descriptor::operator=(Descriptor&& other) noexcept
 {
     if (this != &other) {
-        if (m_fd >= 0)
-            sys::close(m_fd);
+        close();
         m_fd = other.m_fd;
         other.m_fd = -1;
     }
     return *this;
 }
 
-Status Descriptor::close()
+void Descriptor::close()
 {
-    const int fd = m_fd;
+    if (m_fd >= 0)
+        sys::close(m_fd);
     m_fd = -1;
-    if (fd >= 0 && sys::close(fd) != 0)
-        return failed(errno);
-    return Done{};
 }
 
 std::string reason(int error)

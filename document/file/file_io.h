@@ -27,8 +27,9 @@ public:
 
     int get() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
-    // Closes now; a failing close is an error of its own (delayed write errors show here).
-    Status close();
+    // Closes now, as going out of scope would. Nothing is reported: what the file layer writes
+    // is made permanent, and its errors seen, by a flush before the close.
+    void close();
 
 private:
     int m_fd;

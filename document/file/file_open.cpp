@@ -80,7 +80,6 @@ OpenedFile openRegular(int folder, const std::string& name, int flags)
 Expected<SaveTarget> openForSave(const std::string& fileName)
 {
     SaveTarget target;
-    target.path = fileName;
     if (fileName.empty())
         return failed(ENOENT);
     const std::size_t slash = fileName.rfind('/');

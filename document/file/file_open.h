@@ -57,7 +57,6 @@ OpenedFile openRegular(int folder, const std::string& name, int flags);
 // The file a save writes, open for reading and writing and locked, and the folder its name
 // is in.
 struct SaveTarget {
-    std::string path;  // as the caller named it
     std::string base;  // the name within the folder
     Descriptor folder;
     bool folderReadable = false;  // false: only an O_PATH descriptor (no flush, no listing)
