@@ -226,23 +226,33 @@ TEST_P(SaveFaults, BytesAreFlushedBeforeTheyCountAsSaved)
 {
     reset(GetParam().secondLink, GetParam().kind);
     const std::vector<sys::Call> calls = recordedCalls(GetParam().noTmpfile);
+    // Where the first and the last such call was made; a call that was not made fails.
+    auto first = [&](sys::Call call) {
+        const auto found = std::find(calls.begin(), calls.end(), call);
+        EXPECT_NE(found, calls.end()) << "no " << sys::callName(call);
+        return found - calls.begin();
+    };
     auto last = [&](sys::Call call) {
-        return std::find(calls.rbegin(), calls.rend(), call).base() - calls.begin();
+        const auto found = std::find(calls.rbegin(), calls.rend(), call);
+        EXPECT_NE(found, calls.rend()) << "no " << sys::callName(call);
+        return calls.rend() - found - 1;
     };
     auto count = [&](sys::Call call) { return std::count(calls.begin(), calls.end(), call); };
     EXPECT_EQ(count(sys::Call::ReadFolder), 0) << "a save with no leftover reads no folder";
     if (GetParam().secondLink) {
-        // The backup copy is flushed with its folder before the file is written.
+        // The backup copy is flushed before it takes its name, and its folder after; both
+        // before the file is written.
         EXPECT_EQ(count(sys::Call::Rename), 1);
+        EXPECT_EQ(count(sys::Call::Fsync), 2) << "the copy and its folder";
+        EXPECT_LT(first(sys::Call::Fsync), last(sys::Call::Rename));
+        EXPECT_GT(last(sys::Call::Fsync), last(sys::Call::Rename));
         EXPECT_LT(last(sys::Call::Fsync), last(sys::Call::Pwrite));
         EXPECT_GT(last(sys::Call::Fdatasync), last(sys::Call::Pwrite));
         EXPECT_GT(count(sys::Call::CopyRange), 0) << "the backup is copied without reading it into memory";
     } else {
         // The new file, then the backup's name, then the state's name: two renames.
         EXPECT_EQ(count(sys::Call::Rename), 2);
-        const auto firstRename = std::find(calls.begin(), calls.end(), sys::Call::Rename) - calls.begin();
-        const auto firstFsync = std::find(calls.begin(), calls.end(), sys::Call::Fsync) - calls.begin();
-        EXPECT_LT(firstFsync, firstRename);
+        EXPECT_LT(first(sys::Call::Fsync), first(sys::Call::Rename));
         EXPECT_GT(last(sys::Call::Fsync), last(sys::Call::Rename));
         EXPECT_EQ(count(sys::Call::Fdatasync), 0);
         EXPECT_EQ(count(sys::Call::OpenTemporary), 1);
