@@ -25,6 +25,7 @@
 #include <string>
 
 #include "document/file/file_system.h"
+#include "fixture/byte_files.h"
 #include "fixture/crash_edit.h"
 #include "fixture/save_state_fixture.h"
 
@@ -68,12 +69,8 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return usage();
-    if (std::string(argv[1]) == "--fixture" && argc == 3) {
-        const auto bytes = tessaril::testing::MakeSaveStateBytes();
-        std::FILE* out = std::fopen(argv[2], "wb");
-        const bool written = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-        return out && std::fclose(out) == 0 && written ? 0 : 1;
-    }
+    if (std::string(argv[1]) == "--fixture" && argc == 3)
+        return tessaril::testing::writeFile(argv[2], tessaril::testing::MakeSaveStateBytes()) ? 0 : 1;
     const std::string file = argv[1];
     bool backup = false, powerCut = false;
     int readyFd = -1;
