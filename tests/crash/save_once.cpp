@@ -14,6 +14,7 @@
 // stderr), 2 wrong use.
 //
 //   save_once --fixture FILE   writes the generated state that the checks start from
+//   save_once --expected FILE  writes what a save of it must leave, computed in memory
 #include <fcntl.h>
 #include <linux/types.h>
 #include <sys/ioctl.h>
@@ -59,7 +60,7 @@ private:
 int usage()
 {
     std::fprintf(stderr, "usage: save_once FILE [--backup] [--no-tmpfile] [--no-folder-flush] [--ready-fd N] "
-                         "[--power-cut]\n");
+                         "[--power-cut]\n       save_once --fixture FILE | --expected FILE\n");
     return 2;
 }
 
@@ -71,6 +72,10 @@ int main(int argc, char** argv)
         return usage();
     if (std::string(argv[1]) == "--fixture" && argc == 3)
         return tessaril::testing::writeFile(argv[2], tessaril::testing::MakeSaveStateBytes()) ? 0 : 1;
+    if (std::string(argv[1]) == "--expected" && argc == 3) {
+        const auto expected = tessaril::crash::Saved(tessaril::testing::MakeSaveStateBytes());
+        return !expected.empty() && tessaril::testing::writeFile(argv[2], expected) ? 0 : 1;
+    }
     const std::string file = argv[1];
     bool backup = false, powerCut = false;
     int readyFd = -1;
