@@ -38,15 +38,21 @@ std::string tooShort(std::size_t length)
 constexpr std::size_t ZsnesHead = formats::zsnes::WorkRamOffset + layout::RequiredLength;
 
 // The bytes of a state of a file of `size` bytes: of a ZSNES state the first ones alone, up to
-// the last value; of any other the whole file, read whole again (its first bytes come from the
-// cache), up to one byte past the largest a state can be (a file that grew since its size was
-// taken is read to that byte).
+// the last value; of any other the whole file, its rest read after those first bytes, up to
+// one byte past the largest a state can be (a file that grew since its size was taken is read
+// to that byte).
 Expected<std::vector<std::uint8_t>> readState(int fd, off_t size)
 {
     auto head = fileio::readUpTo(fd, ZsnesHead);
     if (!head || head.value().size() < ZsnesHead || formats::zsnes::Recognise(head.value()))
         return head;
-    return fileio::readUpTo(fd, std::min(formats::FileLimit, static_cast<std::size_t>(size)) + 1);
+    const std::size_t limit = std::min(formats::FileLimit, static_cast<std::size_t>(size)) + 1;
+    std::vector<std::uint8_t>& bytes = head.value();
+    bytes.resize(std::min(bytes.size(), limit));
+    if (auto rest = fileio::readOnto(fd, bytes, limit - bytes.size(), static_cast<off_t>(bytes.size()));
+        !rest)
+        return rest.failure();
+    return head;
 }
 
 // The form of the state and its work RAM, which must reach the last value (only a ZSNES state
@@ -57,6 +63,21 @@ Expected<formats::Located> locateValues(std::span<const std::uint8_t> bytes)
     if (where && where.value().workRam(bytes).size() < layout::RequiredLength)
         return DocumentError{"is " + tooShort(bytes.size())};
     return where;
+}
+
+// What the loader makes of a state's bytes once they are read: its form, and the values.
+struct Parsed {
+    formats::Located where;
+    LoadedState state;
+};
+
+Expected<Parsed> parseState(std::span<const std::uint8_t> bytes, const std::string& fileName)
+{
+    auto where = locateValues(bytes);
+    if (!where)
+        return DocumentError{quoted(fileName) + " " + where.error()};
+    LoadedState state = ReadState(where.value().workRam(bytes));
+    return Parsed{std::move(where).value(), std::move(state)};
 }
 
 // The bytes a save reads, compares with what the load saw, changes and writes, and so what a
@@ -92,10 +113,8 @@ Expected<fileio::SaveReport> writeBack(fileio::SaveTarget& file, std::span<const
             where.form.emulator == formats::Emulator::Zsnes ? std::span<const std::uint8_t>{} : bytes);
     if (std::equal(saved.bytes.begin(), saved.bytes.end(), changed.begin(), changed.end()))
         return fileio::saveUnchanged(file);
-    const auto old = where.workRam(bytes);
-    std::vector<std::uint8_t> workRam(old.begin(), old.end());
-    std::copy(changed.begin(), changed.end(), workRam.begin());
-    auto whole = fileio::saveWhole(file, formats::Rewrite(bytes, where, workRam), options);
+    // The values' part is the start of work RAM: the rest stays as the file holds it.
+    auto whole = fileio::saveWhole(file, formats::Rewrite(bytes, where, changed), options);
     if (!whole)
         return DocumentError{"it is " + formats::Describe(where.form) +
                                  ", which a save writes as a new file: " + whole.error(),
@@ -227,10 +246,10 @@ LoadedState ReadState(std::span<const std::uint8_t> bytes)
 
 Expected<LoadedState> ParseSaveState(std::span<const std::uint8_t> bytes, const std::string& fileName)
 {
-    const auto where = locateValues(bytes);
-    if (!where)
-        return DocumentError{quoted(fileName) + " " + where.error()};
-    return ReadState(where.value().workRam(bytes));
+    auto parsed = parseState(bytes, fileName);
+    if (!parsed)
+        return parsed.failure();
+    return std::move(parsed).value().state;
 }
 
 Expected<LoadedState> LoadSaveState(const std::string& fileName)
@@ -248,17 +267,20 @@ Expected<LoadedState> LoadSaveState(const std::string& fileName)
     if (!bytes)
         return DocumentError{quoted(fileName) + " cannot be read: " + bytes.error()};
     in.fd.close();
-    const auto where = locateValues(bytes.value());
-    if (!where)
-        return DocumentError{quoted(fileName) + " " + where.error()};
-    LoadedState state = ReadState(where.value().workRam(bytes.value()));
-    // Of a ZSNES state they are all that was read.
-    const auto saved = savedBytes(bytes.value(), where.value()).bytes;
-    state.Snapshot = {fileio::Identity::Of(in.info),
-                      saved.data() == bytes.value().data() && saved.size() == bytes.value().size()
-                          ? std::move(bytes).value()
-                          : std::vector<std::uint8_t>(saved.begin(), saved.end())};
-    return state;
+    auto parsed = parseState(bytes.value(), fileName);
+    if (!parsed)
+        return parsed.failure();
+    LoadedState& state = parsed.value().state;
+    const formats::Located& where = parsed.value().where;
+    state.Snapshot.File = fileio::Identity::Of(in.info);
+    if (where.form.emulator == formats::Emulator::Zsnes) {
+        // Its first bytes, all that was read, are what a save reads again.
+        state.Snapshot.Bytes = std::move(bytes).value();
+    } else {
+        const auto saved = savedBytes(bytes.value(), where).bytes;
+        state.Snapshot.Bytes.assign(saved.begin(), saved.end());
+    }
+    return std::move(state);
 }
 
 Status ApplySave(std::span<std::uint8_t> bytes, const SaveRequest& request)

@@ -62,8 +62,8 @@ struct SaveRequest {
 Expected<LoadedState> LoadSaveState(const std::string& fileName);
 // The values in work RAM (at least layout::RequiredLength bytes of it).
 LoadedState ReadState(std::span<const std::uint8_t> workRam);
-// The loader's part after the read, on the file's bytes: recognises the form and reads work
-// RAM, or refuses, naming fileName.
+// The step of LoadSaveState after its read, on bytes in memory: recognises the form and reads
+// the values, or refuses with the load's message, naming fileName. Snapshot is left empty.
 Expected<LoadedState> ParseSaveState(std::span<const std::uint8_t> bytes, const std::string& fileName);
 
 struct SaveOptions {

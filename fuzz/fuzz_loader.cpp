@@ -67,6 +67,13 @@ void checkRewrite(std::span<const std::uint8_t> file, const formats::Located& wh
     FUZZ_CHECK(std::equal(before.begin(), before.begin() + where.offset, after.begin()));
     FUZZ_CHECK(std::equal(before.begin() + where.offset + where.length, before.end(),
                           after.begin() + where.offset + where.length));
+    // Given only the first bytes of work RAM (as a save gives the values' part), the writer
+    // keeps the rest as the file holds it.
+    const std::size_t lead = edited.size() / 2 + 1;
+    Bytes whole(workRam.begin(), workRam.end());
+    std::copy(edited.begin(), edited.begin() + static_cast<std::ptrdiff_t>(lead), whole.begin());
+    FUZZ_CHECK(formats::Rewrite(file, where, std::span(edited).first(lead)) ==
+               formats::Rewrite(file, where, whole));
 }
 
 // The file path of a memory file holding the input, so that the real loader reads it.

@@ -11,28 +11,24 @@ namespace tessaril::fileio {
 
 Descriptor::~Descriptor()
 {
-    if (m_fd >= 0)
-        sys::close(m_fd);
+    close();
 }
 
 Descriptor& Descriptor::operator=(Descriptor&& other) noexcept
 {
     if (this != &other) {
-        if (m_fd >= 0)
-            sys::close(m_fd);
+        close();
         m_fd = other.m_fd;
         other.m_fd = -1;
     }
     return *this;
 }
 
-Status Descriptor::close()
+void Descriptor::close()
 {
-    const int fd = m_fd;
+    if (m_fd >= 0)
+        sys::close(m_fd);
     m_fd = -1;
-    if (fd >= 0 && sys::close(fd) != 0)
-        return failed(errno);
-    return Done{};
 }
 
 std::string reason(int error)
@@ -75,6 +71,11 @@ DocumentError failed(int error)
     return {reason(error), error};
 }
 
+bool noLocks(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+}
+
 std::string fileSystemOf(int fd)
 {
     // f_type of statfs, from the kernel's magic numbers.
@@ -95,18 +96,31 @@ std::string fileSystemOf(int fd)
 
 Expected<std::vector<std::uint8_t>> readUpTo(int fd, std::size_t limit, off_t offset)
 {
-    std::vector<std::uint8_t> bytes(limit);
+    std::vector<std::uint8_t> bytes;
+    if (auto read = readOnto(fd, bytes, limit, offset); !read)
+        return read.failure();
+    return bytes;
+}
+
+Status readOnto(int fd, std::vector<std::uint8_t>& bytes, std::size_t limit, off_t offset)
+{
+    const std::size_t start = bytes.size();
+    bytes.resize(start + limit);
     std::size_t got = 0;
     while (got < limit) {
-        const ssize_t n = sys::pread(fd, bytes.data() + got, limit - got, offset + static_cast<off_t>(got));
-        if (n < 0)
-            return failed(errno);
+        const ssize_t n =
+            sys::pread(fd, bytes.data() + start + got, limit - got, offset + static_cast<off_t>(got));
+        if (n < 0) {
+            const int error = errno;
+            bytes.resize(start);
+            return failed(error);
+        }
         if (n == 0)
             break;  // end of file
         got += static_cast<std::size_t>(n);
     }
-    bytes.resize(got);
-    return bytes;
+    bytes.resize(start + got);
+    return Done{};
 }
 
 Status writeAt(int fd, std::span<const std::uint8_t> bytes, off_t offset)

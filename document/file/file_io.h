@@ -27,8 +27,9 @@ public:
 
     int get() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
-    // Closes now; a failing close is an error of its own (delayed write errors show here).
-    Status close();
+    // Closes now, as going out of scope would. Nothing is reported: what the file layer writes
+    // is made permanent, and its errors seen, by a flush before the close.
+    void close();
 
 private:
     int m_fd;
@@ -38,12 +39,17 @@ private:
 std::string reason(int error);
 // The failure of a system call with this errno, in plain words.
 DocumentError failed(int error);
+// Whether a failed flock says that the file system has no locks (some network ones):
+// there is then no one to wait for, and nothing to lock.
+bool noLocks(int error);
 // The file system that holds `fd`, named for a person where it lacks something that others
 // have: "exFAT", "FAT", "NTFS", or else "the file system".
 std::string fileSystemOf(int fd);
 
 // Reads from `offset` until `limit` bytes or the end of the file.
 Expected<std::vector<std::uint8_t>> readUpTo(int fd, std::size_t limit, off_t offset = 0);
+// The same, appended to `bytes`; on failure `bytes` are as they were.
+Status readOnto(int fd, std::vector<std::uint8_t>& bytes, std::size_t limit, off_t offset);
 // Writes all of `bytes` at `offset`.
 Status writeAt(int fd, std::span<const std::uint8_t> bytes, off_t offset);
 // Copies `length` bytes at `offset` of `from` to the same offset of `to`, in the kernel

@@ -14,11 +14,6 @@ namespace tessaril::fileio {
 
 namespace {
 
-bool sameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 OpenedFile refused(OpenedFile::Refusal refusal, int error = 0)
 {
     OpenedFile opened;
@@ -36,8 +31,7 @@ Expected<bool> lockForSave(int fd)
     for (int tried = 1;; ++tried) {
         if (sys::flock(fd, LOCK_EX | LOCK_NB) == 0)
             return tried > 1;
-        // A file system without locks (some network ones): there is no one to wait for.
-        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL)
+        if (noLocks(errno))
             return false;
         if (errno != EWOULDBLOCK || tried == Tries)
             return failed(errno);
@@ -86,7 +80,6 @@ OpenedFile openRegular(int folder, const std::string& name, int flags)
 Expected<SaveTarget> openForSave(const std::string& fileName)
 {
     SaveTarget target;
-    target.path = fileName;
     if (fileName.empty())
         return failed(ENOENT);
     const std::size_t slash = fileName.rfind('/');

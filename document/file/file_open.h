@@ -28,6 +28,12 @@ struct Identity {
     friend bool operator==(const Identity&, const Identity&) = default;
 };
 
+// Whether two looks saw the same inode.
+inline bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // What a read of a file saw: which file it was, and the bytes that a save of it reads and
 // writes. A load keeps it for the save, which compares it with what the file holds then.
 struct Snapshot {
@@ -51,7 +57,6 @@ OpenedFile openRegular(int folder, const std::string& name, int flags);
 // The file a save writes, open for reading and writing and locked, and the folder its name
 // is in.
 struct SaveTarget {
-    std::string path;  // as the caller named it
     std::string base;  // the name within the folder
     Descriptor folder;
     bool folderReadable = false;  // false: only an O_PATH descriptor (no flush, no listing)
@@ -60,6 +65,8 @@ struct SaveTarget {
     struct stat info {};  // with the modification time
 
     Identity identity() const { return Identity::Of(info); }
+    // The name of its backup in the same folder: NAME.bak.
+    std::string backupName() const { return base + ".bak"; }
 };
 
 // Refusals come back as reasons: "it is a folder", "it is not a regular file",

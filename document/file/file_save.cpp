@@ -35,16 +35,6 @@ bool noHardLinks(int error)
     return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
 }
 
-bool sameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-std::string backupName(const SaveTarget& target)
-{
-    return target.base + ".bak";
-}
-
 struct Way {
     bool replace = false;
     std::string reason;  // why in place
@@ -133,10 +123,8 @@ Status checkUnchanged(const SaveTarget& target)
                                : failed(errno);
     if (!sameFile(named, target.info))
         return DocumentError{"another file took its name while it was being saved"};
-    struct stat now {};
-    if (sys::fstat(target.fd.get(), &now) != 0)
-        return failed(errno);
-    if (now.st_size != target.info.st_size)
+    // The name holds the opened inode: its length is the file's now.
+    if (named.st_size != target.info.st_size)
         return DocumentError{"its length changed while it was being saved"};
     return Done{};
 }
@@ -230,7 +218,7 @@ Status prepareBackup(const SaveTarget& target, bool byLink, Backup& backup, Save
 Status nameBackup(const SaveTarget& target, Backup& backup, SaveReport& report)
 {
     const int folder = target.folder.get();
-    if (sys::rename(folder, backup.name.name(), folder, backupName(target).c_str()) != 0) {
+    if (sys::rename(folder, backup.name.name(), folder, target.backupName().c_str()) != 0) {
         const DocumentError why = failed(errno);
         backup.name.remove();
         return missed(why, report);
@@ -266,7 +254,7 @@ Status replaceFile(SaveTarget& target, const Content& content, const SaveOptions
             return why;
         // The old inode named NAME.bak would take a write in place too: the save stops, and
         // the file, untouched, keeps one name.
-        sys::unlink(folder, backupName(target).c_str());
+        sys::unlink(folder, target.backupName().c_str());
         report.backupKept = false;
         return DocumentError{why.message};
     }
@@ -305,7 +293,7 @@ Status writeInPlace(SaveTarget& target, const Content& content, const SaveOption
         !written) {
         std::string why = written.error() + "; it may hold part of the changes";
         if (report.backupKept)
-            why += ", and the state from before is in \"" + backupName(target) + "\"";
+            why += ", and the state from before is in \"" + target.backupName() + "\"";
         return DocumentError{why};
     }
     if (sys::fdatasync(target.fd.get()) != 0)

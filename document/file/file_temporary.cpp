@@ -42,15 +42,10 @@ std::string temporaryStem(const std::string& base)
     return stem;
 }
 
-bool sameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // A file system without locks leaves temporaries unlocked; nothing else may.
 Status lockTemporary(int fd)
 {
-    if (sys::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS)
+    if (sys::flock(fd, LOCK_EX | LOCK_NB) == 0 || noLocks(errno))
         return Done{};
     return failed(errno);
 }
@@ -148,7 +143,7 @@ bool removeLeftovers(const SaveTarget& target)
     // A save killed between naming the old file NAME.bak and renaming the new file over it
     // leaves the file under both names; as a backup it would take every later write in place.
     if (target.info.st_nlink > 1) {
-        const std::string backup = target.base + ".bak";
+        const std::string backup = target.backupName();
         struct stat info {};
         if (sys::statAt(folder, backup.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
             sameFile(info, target.info))

@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::string_view Magic = "BST1";
 constexpr std::size_t VersionAt = 4;
+// The layout below is this version's.
+constexpr std::uint32_t SerializerVersion = 0x1b;
 constexpr std::size_t ProfileAt = 4 + 4 + 64 + 512;  // after the hash and the description
 constexpr std::size_t ProfileLength = 16;
 constexpr std::size_t HeaderLength = ProfileAt + ProfileLength;
@@ -34,6 +36,13 @@ constexpr std::array<Profile, 3> Profiles{{
     {"Performance", 320941},
 }};
 // clang-format on
+
+std::string hex(std::uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%x", value);
+    return text;
+}
 
 bool batterySize(std::size_t bytes)
 {
@@ -57,12 +66,9 @@ Expected<std::size_t> WorkRamAt(std::span<const std::uint8_t> state)
     if (state.size() < HeaderLength)
         return unreadable("its bsnes-mercury state ends within its header");
     const auto version = static_cast<std::uint32_t>(readLittle(state, VersionAt, 4));
-    if (version != SerializerVersion) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "0x%x", version);
-        return otherVersion("a bsnes-mercury state", std::string("serializer version ") + hex,
-                            "version 0x1b");
-    }
+    if (version != SerializerVersion)
+        return otherVersion("a bsnes-mercury state", "serializer version " + hex(version),
+                            "version " + hex(SerializerVersion));
     const auto* text = reinterpret_cast<const char*>(state.data() + ProfileAt);
     const std::string_view name(text, strnlen(text, ProfileLength));
     for (const Profile& profile : Profiles) {

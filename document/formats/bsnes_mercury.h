@@ -2,7 +2,7 @@
 // bsnes-mercury states (libretro cores of Debian's libretro-bsnes-mercury packages): "BST1",
 // the serializer version as a 32-bit number, the cartridge's hash, a description and the
 // name of the profile the core was built as; then the console's state, the cartridge's
-// battery RAM first, with work RAM stored as it is. Only serializer version 0x1b is known:
+// battery RAM first, with work RAM stored as it is. Only one serializer version is known:
 // another version lays the state out in another way. A save changes only work RAM's bytes.
 
 #include <cstddef>
@@ -12,8 +12,6 @@
 #include "document/expected.h"
 
 namespace tessaril::formats::bsnes_mercury {
-
-inline constexpr std::uint32_t SerializerVersion = 0x1b;
 
 bool Recognise(std::span<const std::uint8_t> state);
 

@@ -131,8 +131,8 @@ Expected<Located> Locate(std::span<const std::uint8_t> file)
 std::vector<std::uint8_t> Rewrite(std::span<const std::uint8_t> file, const Located& where,
                                   std::span<const std::uint8_t> workRam)
 {
-    if (workRam.size() != where.length)
-        throw std::invalid_argument("work RAM of another length than the file's");
+    if (workRam.size() > where.length)
+        throw std::invalid_argument("more bytes than the file's work RAM");
     const Spliced data{where.unpacked, where.offset, workRam};
     switch (where.form.packing) {
     case Packing::None: {

@@ -57,9 +57,11 @@ struct Located {
 // state: its gzip data ends too early", "is a bsnes-mercury state of serializer version ...".
 Expected<Located> Locate(std::span<const std::uint8_t> file);
 
-// The file's new bytes with `workRam` (as long as `where.length`) in place of its work RAM,
-// in the file's own form: the same container and compression, and, once unpacked, every
-// other byte as it was. `where` is what Locate gave for these same bytes.
+// The file's new bytes with `workRam` in place of the first bytes of its work RAM, in the
+// file's own form: the same container and compression, and, once unpacked, every other byte
+// (the rest of work RAM too) as it was. `workRam` may be shorter than `where.length` (a save
+// gives only the part that holds the values), never longer. `where` is what Locate gave for
+// these same bytes.
 std::vector<std::uint8_t> Rewrite(std::span<const std::uint8_t> file, const Located& where,
                                   std::span<const std::uint8_t> workRam);
 

@@ -10,6 +10,7 @@ namespace tessaril::formats::zsnes {
 
 namespace {
 
+constexpr std::size_t HeaderLength = 26;
 // Bytes 26 and 27 (0x1A and a version byte) vary between releases and are not checked.
 constexpr std::array<std::string_view, 2> Headers{"ZSNES Save State File V143", "ZSNES Save State File V0.6"};
 static_assert(Headers[0].size() == HeaderLength && Headers[1].size() == HeaderLength);

@@ -9,7 +9,6 @@
 
 namespace tessaril::formats::zsnes {
 
-inline constexpr std::size_t HeaderLength = 26;
 inline constexpr std::size_t WorkRamOffset = 0xC13;
 
 // ZSNES itself loads nothing whose first 26 bytes are not one of its two headers.

@@ -18,17 +18,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "fixture/byte_files.h"
 #include "fixture/crash_edit.h"
 #include "fixture/save_state_fixture.h"
 #include "fixture/state_forms.h"
@@ -36,7 +36,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using tessaril::testing::Bytes;
+using tessaril::testing::namesIn;
+using tessaril::testing::readFile;
+using tessaril::testing::writeFile;
 using Clock = std::chrono::steady_clock;
 
 constexpr mode_t StateMode = 0640;
@@ -84,27 +87,6 @@ struct Counts {
     int leftAfterSave = 0;
 };
 
-Bytes readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const fs::path& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<std::string> entries(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class Trial {
 public:
     Trial(const fs::path& root, const Mode& mode, std::string driver)
@@ -122,19 +104,25 @@ public:
 
     const fs::path& folder() const { return m_folder; }
 
-    void reset()
+    // The old state, with its mode, owner and links; false, said why, when it cannot be made.
+    bool reset()
     {
         fs::remove_all(m_folder);
         fs::remove_all(m_links);
         fs::create_directories(m_folder);
-        writeFile(state(), m_old);
-        ::chmod(state().c_str(), StateMode);
-        if (::chown(state().c_str(), m_owner, m_group) != 0)
-            std::perror("chown");
+        if (!writeFile(state(), m_old)) {
+            std::printf("  the old state cannot be written to %s\n", state().c_str());
+            return false;
+        }
+        if (::chmod(state().c_str(), StateMode) != 0 || ::chown(state().c_str(), m_owner, m_group) != 0) {
+            std::printf("  the old state cannot be given its mode and owner: %s\n", std::strerror(errno));
+            return false;
+        }
         if (m_mode.secondLink) {
             fs::create_directories(m_links);
             fs::create_hard_link(state(), m_links / StateName);
         }
+        return true;
     }
 
     // Starts a save and returns its process id once it is about to save; -1 on failure.
@@ -235,7 +223,7 @@ public:
     int leftovers() const
     {
         int count = 0;
-        for (const std::string& name : entries(m_folder))
+        for (const std::string& name : namesIn(m_folder))
             count += name != StateName && name != BackupName;
         return count;
     }
@@ -246,8 +234,9 @@ public:
     bool expectedIsSound()
     {
         if (m_mode.kind == StateKind::Slot && m_new.empty()) {
-            reset();
             double seconds = 0;
+            if (!reset())
+                return false;
             if (!save(false, seconds))
                 return false;
             const Bytes saved = readFile(state());
@@ -296,7 +285,10 @@ Counts run(Trial& trial, int kills, std::mt19937_64& random)
     Counts counts;
     SaveSpan span;
     for (int i = 0; i < 7; ++i) {
-        trial.reset();
+        if (!trial.reset()) {
+            ++counts.damaged;
+            return counts;
+        }
         double seconds = 0;
         trial.save(true, seconds);
         span.add(seconds);
@@ -307,7 +299,10 @@ Counts run(Trial& trial, int kills, std::mt19937_64& random)
     // Until `kills` kills have come while the save was running; a kill that comes after the
     // save has ended is counted apart, its file checked all the same.
     for (int i = 0; counts.kills < kills; ++i) {
-        trial.reset();
+        if (!trial.reset()) {
+            ++counts.damaged;
+            return counts;
+        }
         const pid_t pid = trial.start(true);
         if (pid < 0) {
             std::printf("  the save could not be started\n");

@@ -27,13 +27,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The bytes before and after the save, made on the ordinary disk.
-"$driver" --fixture "$work/old.zst"
+# The bytes before and after the save, the latter computed in memory; a save on the ordinary
+# disk must write them, so that a save that wrote wrong bytes every time shows here.
+"$driver" --fixture "$work/old.zst" || fail "the fixture cannot be written"
+"$driver" --expected "$work/new.zst" || fail "the expected bytes cannot be written"
+cmp -s "$work/old.zst" "$work/new.zst" && fail "the save changes nothing"
 mkdir "$work/reference"
 cp "$work/old.zst" "$work/reference/game.zst"
-"$driver" "$work/reference/game.zst"
-cp "$work/reference/game.zst" "$work/new.zst"
-cmp -s "$work/old.zst" "$work/new.zst" && fail "the save changes nothing"
+"$driver" "$work/reference/game.zst" || fail "a save on the ordinary disk fails"
+cmp -s "$work/reference/game.zst" "$work/new.zst" || fail "a save on the ordinary disk does not write the expected bytes"
 
 truncate -s 64M "$work/disk.img"
 mkfs.ext4 -q -F "$work/disk.img"

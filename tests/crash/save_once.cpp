@@ -14,6 +14,7 @@
 // stderr), 2 wrong use.
 //
 //   save_once --fixture FILE   writes the generated state that the checks start from
+//   save_once --expected FILE  writes what a save of it must leave, computed in memory
 #include <fcntl.h>
 #include <linux/types.h>
 #include <sys/ioctl.h>
@@ -25,6 +26,7 @@
 #include <string>
 
 #include "document/file/file_system.h"
+#include "fixture/byte_files.h"
 #include "fixture/crash_edit.h"
 #include "fixture/save_state_fixture.h"
 
@@ -58,7 +60,7 @@ private:
 int usage()
 {
     std::fprintf(stderr, "usage: save_once FILE [--backup] [--no-tmpfile] [--no-folder-flush] [--ready-fd N] "
-                         "[--power-cut]\n");
+                         "[--power-cut]\n       save_once --fixture FILE | --expected FILE\n");
     return 2;
 }
 
@@ -68,11 +70,11 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return usage();
-    if (std::string(argv[1]) == "--fixture" && argc == 3) {
-        const auto bytes = tessaril::testing::MakeSaveStateBytes();
-        std::FILE* out = std::fopen(argv[2], "wb");
-        const bool written = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-        return out && std::fclose(out) == 0 && written ? 0 : 1;
+    if (std::string(argv[1]) == "--fixture" && argc == 3)
+        return tessaril::testing::writeFile(argv[2], tessaril::testing::MakeSaveStateBytes()) ? 0 : 1;
+    if (std::string(argv[1]) == "--expected" && argc == 3) {
+        const auto expected = tessaril::crash::Saved(tessaril::testing::MakeSaveStateBytes());
+        return !expected.empty() && tessaril::testing::writeFile(argv[2], expected) ? 0 : 1;
     }
     const std::string file = argv[1];
     bool backup = false, powerCut = false;

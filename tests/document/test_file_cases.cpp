@@ -125,6 +125,9 @@ protected:
         m_old = MakeSaveStateBytes();
         m_new = crash::Saved(m_old);
         m_request = crash::Edit(ReadState(WorkRamOf(m_old)));
+        // Every case compares the file with these: the edit must change it.
+        ASSERT_FALSE(m_new.empty());
+        ASSERT_NE(m_new, m_old);
     }
 
     SaveResult save(const fs::path& path, bool backup = false)
@@ -255,11 +258,7 @@ TEST_P(OtherUsers, SaveWritesIntoTheFileAndKeepsItsOwner)
         EXPECT_EQ(readFile(folder / "game.zst.bak"), m_old);
         EXPECT_EQ(statOf(folder / "game.zst.bak").st_mode & 07777, c.backupMode);
     }
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, expected);
+    EXPECT_EQ(namesIn(folder), expected);
 }
 
 const OtherUserCase OtherUserCases[] = {
@@ -308,11 +307,7 @@ TEST_F(SaveCases, FullDiskIsWrittenInPlace)
     EXPECT_EQ(saved.Report.way, fileio::SaveReport::Way::InPlace);
     EXPECT_EQ(saved.Report.wayReason, "a new file cannot take its place: the disk is full");
     EXPECT_EQ(saved.Report.backupTrouble, "the disk is full");
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(disk))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"filler", "game.zst"}));
+    EXPECT_EQ(namesIn(disk), (std::vector<std::string>{"filler", "game.zst"}));
 }
 
 // Runs a shell command quietly; true when it succeeded.
@@ -362,11 +357,7 @@ TEST_F(SaveCases, ExfatThroughFuseKeepsABackup)
     EXPECT_TRUE(saved.Report.backupKept) << saved.Report.backupTrouble;
     EXPECT_EQ(readFile(state), m_new);
     EXPECT_EQ(readFile(disk / "game.zst.bak"), m_old);
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(disk))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"game.zst", "game.zst.bak"}));
+    EXPECT_EQ(namesIn(disk), (std::vector<std::string>{"game.zst", "game.zst.bak"}));
 }
 
 // A folder whose default ACL lets a user read what is made in it: neither the new file nor a

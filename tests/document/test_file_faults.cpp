@@ -226,23 +226,33 @@ TEST_P(SaveFaults, BytesAreFlushedBeforeTheyCountAsSaved)
 {
     reset(GetParam().secondLink, GetParam().kind);
     const std::vector<sys::Call> calls = recordedCalls(GetParam().noTmpfile);
+    // Where the first and the last such call was made; a call that was not made fails.
+    auto first = [&](sys::Call call) {
+        const auto found = std::find(calls.begin(), calls.end(), call);
+        EXPECT_NE(found, calls.end()) << "no " << sys::callName(call);
+        return found - calls.begin();
+    };
     auto last = [&](sys::Call call) {
-        return std::find(calls.rbegin(), calls.rend(), call).base() - calls.begin();
+        const auto found = std::find(calls.rbegin(), calls.rend(), call);
+        EXPECT_NE(found, calls.rend()) << "no " << sys::callName(call);
+        return calls.rend() - found - 1;
     };
     auto count = [&](sys::Call call) { return std::count(calls.begin(), calls.end(), call); };
     EXPECT_EQ(count(sys::Call::ReadFolder), 0) << "a save with no leftover reads no folder";
     if (GetParam().secondLink) {
-        // The backup copy is flushed with its folder before the file is written.
+        // The backup copy is flushed before it takes its name, and its folder after; both
+        // before the file is written.
         EXPECT_EQ(count(sys::Call::Rename), 1);
+        EXPECT_EQ(count(sys::Call::Fsync), 2) << "the copy and its folder";
+        EXPECT_LT(first(sys::Call::Fsync), last(sys::Call::Rename));
+        EXPECT_GT(last(sys::Call::Fsync), last(sys::Call::Rename));
         EXPECT_LT(last(sys::Call::Fsync), last(sys::Call::Pwrite));
         EXPECT_GT(last(sys::Call::Fdatasync), last(sys::Call::Pwrite));
         EXPECT_GT(count(sys::Call::CopyRange), 0) << "the backup is copied without reading it into memory";
     } else {
         // The new file, then the backup's name, then the state's name: two renames.
         EXPECT_EQ(count(sys::Call::Rename), 2);
-        const auto firstRename = std::find(calls.begin(), calls.end(), sys::Call::Rename) - calls.begin();
-        const auto firstFsync = std::find(calls.begin(), calls.end(), sys::Call::Fsync) - calls.begin();
-        EXPECT_LT(firstFsync, firstRename);
+        EXPECT_LT(first(sys::Call::Fsync), first(sys::Call::Rename));
         EXPECT_GT(last(sys::Call::Fsync), last(sys::Call::Rename));
         EXPECT_EQ(count(sys::Call::Fdatasync), 0);
         EXPECT_EQ(count(sys::Call::OpenTemporary), 1);
@@ -352,6 +362,10 @@ const FaultRow FaultRows[] = {
     {"ENOSPC copying the rest", Form::Head, sys::Call::CopyRange, 1, ENOSPC, Meanwhile::Nothing, true, Left::New, Way::InPlace, "the disk is full", true},
     {"EDQUOT writing the new bytes", Form::Head, sys::Call::Pwrite, 1, EDQUOT, Meanwhile::Nothing, true, Left::New, Way::InPlace, "the disk is full", true},
     {"ENAMETOOLONG naming the new file", Form::Head, sys::Call::Link, 1, ENAMETOOLONG, Meanwhile::Nothing, true, Left::New, Way::InPlace, "its name is too long", true},
+    // A file system whose flock says EINVAL has no locks: every lock is left out, and the save goes on.
+    {"EINVAL locking the file", Form::Head, sys::Call::Flock, 1, EINVAL, Meanwhile::Nothing, true, Left::New, Way::Replaced, "", true},
+    {"EINVAL locking the new file", Form::Head, sys::Call::Flock, -1, EINVAL, Meanwhile::Nothing, true, Left::New, Way::Replaced, "", true},
+    {"EINVAL locking the backup copy", Form::HeadInPlace, sys::Call::Flock, -1, EINVAL, Meanwhile::Nothing, true, Left::New, Way::InPlace, "it has more than one hard link", true},
     // A file that another program changes between the calls is left to it.
     {"the file grows before the rename", Form::Head, sys::Call::Stat, -1, 0, Meanwhile::Appended, false, Left::Old, Way::Replaced, "its length changed while it was being saved", false},
     {"another file takes the name before the rename", Form::Head, sys::Call::Stat, -1, 0, Meanwhile::NameTaken, false, Left::Old, Way::Replaced, "another file took its name while it was being saved", false},
@@ -370,7 +384,7 @@ const FaultRow FaultRows[] = {
     // A raw snapshot read whole: its new file written from memory, with the same ways out.
     {"snapshot: EIO writing the new file", Form::Snapshot, sys::Call::Pwrite, 2, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
     {"snapshot: ENOSPC writing the new file", Form::Snapshot, sys::Call::Pwrite, 3, ENOSPC, Meanwhile::Nothing, true, Left::New, Way::InPlace, "the disk is full", true},
-    {"snapshot: the file is cut to a shorter snapshot before it is read whole", Form::Snapshot, sys::Call::Pread, 2, 0, Meanwhile::CutAfterWorkRam, false, Left::Old, Way::Replaced, "its length changed while it was being saved", false},
+    {"snapshot: the file is cut to a shorter snapshot before the rest of it is read", Form::Snapshot, sys::Call::Pread, 2, 0, Meanwhile::CutAfterWorkRam, false, Left::Old, Way::Replaced, "its length changed while it was being saved", false},
     {"snapshot: the file grows before the rename", Form::Snapshot, sys::Call::Stat, -1, 0, Meanwhile::Appended, false, Left::Old, Way::Replaced, "its length changed while it was being saved", false},
     // A compressed state through the save of a document: the same, and its form named.
     {"compressed: EIO making the new file", Form::Compressed, sys::Call::OpenTemporary, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, "which a save writes as a new file: the disk reported an error", false},
