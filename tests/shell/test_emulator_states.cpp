@@ -37,7 +37,8 @@ QStringList shownValues(testing::EditorWindow& w)
 QString placed(testing::EditorWindow& w, const QString& name, const testing::Bytes& bytes)
 {
     const QString path = w.filePath(name);
-    testing::writeFile(testing::nativePath(path), bytes);
+    if (!testing::writeFile(testing::nativePath(path), bytes))
+        QTest::qFail(qPrintable("cannot write " + path), __FILE__, __LINE__);
     return path;
 }
 
@@ -45,19 +46,6 @@ QString placed(testing::EditorWindow& w, const QString& name)
 {
     return placed(w, name, testing::realState(name.toStdString()));
 }
-
-// The data the emulator reads from the file, unpacked by the tests' own code.
-testing::Bytes unpacked(const testing::Bytes& file)
-{
-    if (file.size() >= 2 && file[0] == 0x1F && file[1] == 0x8B)
-        return testing::gunzipped(file);
-    if (file.size() >= 6 && std::equal(file.begin(), file.begin() + 6, "#RZIPv"))
-        return testing::unrzipped(file);
-    return file;
-}
-
-// Where the real states keep work RAM in their data.
-constexpr std::size_t Snes9xWorkRam = 68503;
 
 bool exists(const QString& path)
 {
@@ -106,14 +94,13 @@ void EmulatorStatesTest::everyFormShowsWhatTheZsnesStateShows()
 void EmulatorStatesTest::everyFormIsSavedInItsOwnForm_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<int>("workRam");  // where the state keeps it, once unpacked
-    QTest::addColumn<int>("header");   // the first bytes, which a save keeps
-    QTest::newRow("a ZSNES state") << "flat.zst" << 0xC13 << 28;
-    QTest::newRow("a snes9x snapshot") << "snes9x.state" << int(Snes9xWorkRam) << 14;
-    QTest::newRow("a snes9x slot, gzip-compressed") << "snes9x.000" << int(Snes9xWorkRam) << 10;
-    QTest::newRow("snes9x in RetroArch's compressed container") << "snes9x-retroarch.state" << 68519 << 20;
-    QTest::newRow("a bsnes-mercury state") << "bsnes-mercury.state" << 0x4AA3 << 8;
-    QTest::newRow("bsnes-mercury saved by RetroArch") << "bsnes-mercury-retroarch.state" << 0x4AB3 << 20;
+    QTest::addColumn<int>("header");  // the first bytes, which a save keeps
+    QTest::newRow("a ZSNES state") << "flat.zst" << 28;
+    QTest::newRow("a snes9x snapshot") << "snes9x.state" << 14;
+    QTest::newRow("a snes9x slot, gzip-compressed") << "snes9x.000" << 10;
+    QTest::newRow("snes9x in RetroArch's compressed container") << "snes9x-retroarch.state" << 20;
+    QTest::newRow("a bsnes-mercury state") << "bsnes-mercury.state" << 8;
+    QTest::newRow("bsnes-mercury saved by RetroArch") << "bsnes-mercury-retroarch.state" << 20;
 }
 
 // Load, edit a field, tick a grant, Ctrl+S: the file keeps its form and, once unpacked, differs
@@ -121,8 +108,8 @@ void EmulatorStatesTest::everyFormIsSavedInItsOwnForm_data()
 void EmulatorStatesTest::everyFormIsSavedInItsOwnForm()
 {
     QFETCH(QString, file);
-    QFETCH(int, workRam);
     QFETCH(int, header);
+    const testing::RealForm& form = testing::realForm(file.toStdString());
     testing::EditorWindow w;
     const QString path = placed(w, file);
     const testing::Bytes before = testing::readFile(testing::nativePath(path));
@@ -136,14 +123,15 @@ void EmulatorStatesTest::everyFormIsSavedInItsOwnForm()
 
     const testing::Bytes after = testing::readFile(testing::nativePath(path));
     QVERIFY(std::equal(before.begin(), before.begin() + header, after.begin()));
-    const testing::Bytes old = unpacked(before), now = unpacked(after);
+    const testing::Bytes old = testing::unpacked(before, form.packing);
+    const testing::Bytes now = testing::unpacked(after, form.packing);
     QCOMPARE(now.size(), old.size());
-    const auto ram = std::span(now).subspan(std::size_t(workRam));
+    const auto ram = std::span(now).subspan(form.workRam);
     QCOMPARE(ram[layout::Coarl], std::uint8_t{7});
     QCOMPARE(ram[layout::RareItemMask], std::uint8_t{0xC7});
     QCOMPARE(ram[layout::RareItemMask + 2], std::uint8_t{0x0F});
-    const std::size_t valuesEnd = std::size_t(workRam) + layout::RequiredLength;
-    QVERIFY(std::equal(now.begin(), now.begin() + workRam, old.begin()));
+    const std::size_t valuesEnd = form.workRam + layout::RequiredLength;
+    QVERIFY(std::equal(now.begin(), now.begin() + std::ptrdiff_t(form.workRam), old.begin()));
     QVERIFY(std::equal(now.begin() + std::ptrdiff_t(valuesEnd), now.end(),
                        old.begin() + std::ptrdiff_t(valuesEnd)));
     QCOMPARE(testing::readFile(testing::nativePath(path + ".bak")), before);
@@ -175,12 +163,13 @@ void EmulatorStatesTest::compressedStateWithASecondLinkIsRefused()
 // file; Ctrl+S again and Alt+S save over it, in its form, keeping the newer slot as the backup.
 void EmulatorStatesTest::saveOverAChangedSnes9xSlotAsksFirst()
 {
+    const std::size_t workRam = testing::realForm("snes9x.000").workRam;
     testing::EditorWindow w;
     const QString slot = placed(w, QStringLiteral("snes9x.000"));
     w.load(slot);
     testing::Bytes snapshot = testing::gunzipped(testing::realState("snes9x.000"));
-    const std::uint8_t coarl = snapshot[Snes9xWorkRam + layout::Coarl];
-    snapshot[Snes9xWorkRam + layout::Coarl] = static_cast<std::uint8_t>(coarl + 1);
+    const std::uint8_t coarl = snapshot[workRam + layout::Coarl];
+    snapshot[workRam + layout::Coarl] = static_cast<std::uint8_t>(coarl + 1);
     const testing::Bytes newer = testing::gzipped(snapshot);
     QVERIFY(testing::writeFile(testing::nativePath(w.filePath("emulator.tmp")), newer));
     std::filesystem::rename(testing::nativePath(w.filePath("emulator.tmp")), testing::nativePath(slot));
@@ -210,8 +199,8 @@ void EmulatorStatesTest::saveOverAChangedSnes9xSlotAsksFirst()
     const testing::Bytes saved = testing::readFile(testing::nativePath(slot));
     QCOMPARE(saved[0], std::uint8_t{0x1F});  // still gzip
     const testing::Bytes data = testing::gunzipped(saved);
-    QCOMPARE(data[Snes9xWorkRam + layout::PlayHours], std::uint8_t{5});
-    QCOMPARE(data[Snes9xWorkRam + layout::Coarl], coarl);  // the window's value, written over
+    QCOMPARE(data[workRam + layout::PlayHours], std::uint8_t{5});
+    QCOMPARE(data[workRam + layout::Coarl], coarl);  // the window's value, written over
     QCOMPARE(testing::readFile(testing::nativePath(slot + ".bak")), newer);
 }
 
