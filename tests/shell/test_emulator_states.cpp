@@ -1,7 +1,7 @@
 // The states of every emulator the editor reads, through the real window: each shows what the
 // ZSNES state of the same data shows and is saved in its own form, a compressed state that a
-// new file cannot replace is refused, a changed one asks first, a file the editor cannot read
-// leaves the window as it was, and the open dialog offers every kind.
+// new file cannot replace is refused, a save over one that changed on disk asks first, a file
+// the editor cannot read leaves the window as it was, and the open dialog offers every kind.
 #include <QtTest>
 
 #include <QComboBox>
@@ -62,7 +62,8 @@ private slots:
     void everyFormIsSavedInItsOwnForm_data();
     void everyFormIsSavedInItsOwnForm();
     void compressedStateWithASecondLinkIsRefused();
-    void saveOverAChangedSnes9xSlotAsksFirst();
+    void saveOverAChangedStateAsksFirst_data();
+    void saveOverAChangedStateAsksFirst();
     void unknownFileLeavesTheWindowAsItWas();
     void openDialogOffersEveryEmulator();
 };
@@ -159,49 +160,60 @@ void EmulatorStatesTest::compressedStateWithASecondLinkIsRefused()
     QVERIFY(!exists(slot + ".bak"));
 }
 
-// Open a snes9x slot; the emulator saves a newer one; Ctrl+S asks, and Escape leaves the newer
-// file; Ctrl+S again and Alt+S save over it, in its form, keeping the newer slot as the backup.
-void EmulatorStatesTest::saveOverAChangedSnes9xSlotAsksFirst()
+void EmulatorStatesTest::saveOverAChangedStateAsksFirst_data()
 {
-    const std::size_t workRam = testing::realForm("snes9x.000").workRam;
+    QTest::addColumn<QString>("file");
+    QTest::newRow("a ZSNES state") << "flat.zst";
+    QTest::newRow("a snes9x slot, gzip-compressed") << "snes9x.000";
+}
+
+// Open a state; the emulator saves a newer one in its place; Ctrl+S asks, and Escape leaves the
+// newer file; Ctrl+S again and Alt+S save over it, in its form, keeping the newer state as the
+// backup.
+void EmulatorStatesTest::saveOverAChangedStateAsksFirst()
+{
+    QFETCH(QString, file);
+    const testing::RealForm& form = testing::realForm(file.toStdString());
     testing::EditorWindow w;
-    const QString slot = placed(w, QStringLiteral("snes9x.000"));
-    w.load(slot);
-    testing::Bytes snapshot = testing::gunzipped(testing::realState("snes9x.000"));
-    const std::uint8_t coarl = snapshot[workRam + layout::Coarl];
-    snapshot[workRam + layout::Coarl] = static_cast<std::uint8_t>(coarl + 1);
-    const testing::Bytes newer = testing::gzipped(snapshot);
-    QVERIFY(testing::writeFile(testing::nativePath(w.filePath("emulator.tmp")), newer));
-    std::filesystem::rename(testing::nativePath(w.filePath("emulator.tmp")), testing::nativePath(slot));
-    w.control<QLineEdit>("txtHours")->setText(QStringLiteral("5"));
+    const QString path = placed(w, file);
+    w.load(path);
+    testing::Bytes data = testing::unpacked(testing::realState(form.file), form.packing);
+    const std::uint8_t coarl = data[form.workRam + layout::Coarl];
+    data[form.workRam + layout::Coarl] = static_cast<std::uint8_t>(coarl + 1);
+    const testing::Bytes newer = testing::packed(data, form.packing);
+    const QString replacement = w.filePath(QStringLiteral("emulator.tmp"));
+    QVERIFY(testing::writeFile(testing::nativePath(replacement), newer));
+    std::filesystem::rename(testing::nativePath(replacement), testing::nativePath(path));
+    auto* hours = w.control<QLineEdit>("txtHours");
+    hours->setText(QStringLiteral("5"));
     w.saveOver.reset();  // the real question box
     QVERIFY(w.showActive());
 
     testing::BoxSeen seen;
     testing::answerNextBox(seen, Qt::Key_Escape);
-    QTest::keyClick(&w.frm, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(hours, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(w.questions.size(), 1);
-    QVERIFY2(w.questions[0].startsWith("Save: \"" + slot + "\" has changed on disk since it was loaded"),
+    QVERIFY2(w.questions[0].startsWith("Save: \"" + path + "\" has changed on disk since it was loaded"),
              qPrintable(w.questions[0]));
     QCOMPARE(seen.title, QStringLiteral("Save"));
     QCOMPARE(seen.buttons, (QStringList{"&Save", "Cancel"}));
     QCOMPARE(seen.defaultButton, QStringLiteral("Cancel"));
     QCOMPARE(seen.escapeButton, QStringLiteral("Cancel"));
-    QCOMPARE(testing::readFile(testing::nativePath(slot)), newer);
-    QVERIFY(!exists(slot + ".bak"));
+    QCOMPARE(testing::readFile(testing::nativePath(path)), newer);
+    QVERIFY(!exists(path + ".bak"));
 
     QVERIFY(w.showActive());
     testing::BoxSeen again;
     testing::answerNextBox(again, Qt::Key_S, Qt::AltModifier);
-    QTest::keyClick(&w.frm, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(hours, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(w.questions.size(), 2);
     QCOMPARE(w.errors, QStringList());
-    const testing::Bytes saved = testing::readFile(testing::nativePath(slot));
-    QCOMPARE(saved[0], std::uint8_t{0x1F});  // still gzip
-    const testing::Bytes data = testing::gunzipped(saved);
-    QCOMPARE(data[workRam + layout::PlayHours], std::uint8_t{5});
-    QCOMPARE(data[workRam + layout::Coarl], coarl);  // the window's value, written over
-    QCOMPARE(testing::readFile(testing::nativePath(slot + ".bak")), newer);
+    const testing::Bytes saved = testing::readFile(testing::nativePath(path));
+    QCOMPARE(saved[0], newer[0]);  // still in its form
+    const testing::Bytes now = testing::unpacked(saved, form.packing);
+    QCOMPARE(now[form.workRam + layout::PlayHours], std::uint8_t{5});
+    QCOMPARE(now[form.workRam + layout::Coarl], coarl);  // the window's value, written over
+    QCOMPARE(testing::readFile(testing::nativePath(path + ".bak")), newer);
 }
 
 void EmulatorStatesTest::unknownFileLeavesTheWindowAsItWas()
