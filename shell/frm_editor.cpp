@@ -159,26 +159,18 @@ void frmEditor::mnuFileLoad_Click()
         loadInto(*chosen);
 }
 
-std::optional<LoadedState> frmEditor::readState(const QString& title,
-                                                const std::function<Expected<LoadedState>()>& read)
-{
-    Expected<LoadedState> result = underBusyPointer(read);
-    if (result.ok())
-        return std::move(result).value();
-    m_dialogs.showError(this, title, FromUtf8(result.error()));  // with the normal pointer again
-    return std::nullopt;
-}
-
 void frmEditor::loadInto(const QString& path)
 {
-    const std::optional<LoadedState> loaded =
-        readState(QStringLiteral("Load"), [&] { return LoadSaveState(nativePath(path)); });
-    if (!loaded)
+    const Expected<LoadedState> loaded = underBusyPointer([&] { return LoadSaveState(nativePath(path)); });
+    if (!loaded.ok()) {
+        // With the normal pointer again.
+        m_dialogs.showError(this, QStringLiteral("Load"), FromUtf8(loaded.error()));
         return;
+    }
     m_fileName = path;
-    m_loaded = loaded->Snapshot;
-    m_partyPages->showLoaded(*loaded);
-    m_characterPage->showLoaded(loaded->Slots);
+    m_loaded = loaded.value().Snapshot;
+    m_partyPages->showLoaded(loaded.value());
+    m_characterPage->showLoaded(loaded.value().Slots);
 }
 
 void frmEditor::showEvent(QShowEvent* event)
