@@ -61,11 +61,16 @@ private:
     // was loaded only when the user says so (nothing: the user said no).
     std::optional<SaveResult> saveAskingOverChanges(const SaveRequest& request, SaveOptions options);
 
+    // The file last loaded, and what the last load or save read of it.
+    struct LoadedFile {
+        QString name;
+        fileio::Snapshot read;
+    };
+
     Dialogs m_dialogs;
-    QString m_fileName;
+    std::optional<LoadedFile> m_file;  // nothing before the first load
     bool m_iconAtEverySize = false;
-    QSet<QString> m_savedFiles;                // canonical paths saved in this run: their backups are made
-    std::optional<fileio::Snapshot> m_loaded;  // what the last load or save read of the file
+    QSet<QString> m_savedFiles;  // canonical paths saved in this run: their backups are made
     CharacterPage* m_characterPage = nullptr;
     PartyPages* m_partyPages = nullptr;
 };
