@@ -87,8 +87,10 @@ void EmulatorStatesTest::everyFormShowsWhatTheZsnesStateShows()
     QCOMPARE(w.errors, QStringList());
     QVERIFY(!w.control<QLineEdit>("txtMoney")->text().isEmpty());
 
-    w.load(placed(w, file));
+    const QString path = placed(w, file);
+    w.load(path);
     QCOMPARE(w.errors, QStringList());
+    QCOMPARE(w.frm.fileName(), path);
     QCOMPARE(shownValues(w), zsnes);
 }
 
@@ -238,20 +240,30 @@ void EmulatorStatesTest::unknownFileLeavesTheWindowAsItWas()
     QCOMPARE(testing::readFile(testing::nativePath(flat))[0x2BE3], std::uint8_t{7});
 }
 
+// The window's own open dialog, cancelled: Qt's dialog, offering the ZSNES states first and
+// chosen, then every other emulator's and every file.
 void EmulatorStatesTest::openDialogOffersEveryEmulator()
 {
-    const QStringList filters = Dialogs::OpenFilters();
+    QStringList filters;
+    QString chosenFilter;
+    bool ownDialog = false;
+    testing::ModalWait wait;
+    wait.start<QFileDialog>([&](QFileDialog* dialog) {
+        filters = dialog->nameFilters();
+        chosenFilter = dialog->selectedNameFilter();
+        ownDialog = dialog->testOption(QFileDialog::DontUseNativeDialog);
+        dialog->reject();
+    });
+    const std::optional<QString> chosen = Dialogs::Standard().openSaveState(nullptr);
+    QVERIFY(!chosen);
     QCOMPARE(filters.size(), 4);
     QCOMPARE(filters[0], QStringLiteral("Zsnes Savestates (*.zs*)"));
     QCOMPARE(filters[1],
              QStringLiteral("snes9x states (*.000 *.001 *.002 *.003 *.004 *.005 *.006 *.007 *.008 *.009)"));
     QCOMPARE(filters[2], QStringLiteral("RetroArch states (*.state*)"));
     QCOMPARE(filters[3], QStringLiteral("All files (*)"));
-    // Given as the window gives them, the dialog opens on the ZSNES states.
-    QFileDialog dialog(nullptr, QString(), QString(), filters.join(QStringLiteral(";;")));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    QCOMPARE(dialog.nameFilters(), filters);
-    QCOMPARE(dialog.selectedNameFilter(), filters[0]);
+    QCOMPARE(chosenFilter, filters[0]);
+    QVERIFY(ownDialog);
 }
 
 QTEST_MAIN(EmulatorStatesTest)
