@@ -83,7 +83,7 @@ frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent), m_dialogs(Dialogs::
     const QFont desktopFont = QApplication::font();
     QApplication::setFont(fonts::Window());
     auto* client = new QWidget(this);
-    client->setFixedSize(px(editor_layout::ClientArea.width), px(editor_layout::ClientArea.height));
+    client->setFixedSize(twipsRect(editor_layout::ClientArea).size());
     setCentralWidget(client);
     const editor_layout::Containers containers = editor_layout::Build(client);
     m_characterPage = new CharacterPage(containers.tbsOptions, containers.picOptions);

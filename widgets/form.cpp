@@ -86,7 +86,7 @@ Control* Form::place(Control* control, const QString& name, Twips rect, const Ex
                      const QString& speak)
 {
     control->setObjectName(name);
-    control->setGeometry(twipsRect(rect.left, rect.top, rect.width, rect.height));
+    control->setGeometry(twipsRect(rect));
     if (extras.font)
         control->setFont(extras.font());
     if (extras.background.isValid() || extras.foreground.isValid()) {

@@ -17,6 +17,7 @@
 
 #include "document/catalogues.h"
 #include "widgets/tab_strip.h"
+#include "widgets/twips.h"
 
 class QCheckBox;
 class QFrame;
@@ -31,13 +32,6 @@ namespace tessaril {
 class ClickCombo;
 class LimitedLineEdit;
 class WrappingOption;
-
-struct Twips {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-};
 
 // The name of member `index` of a control array: "optItems(3)".
 QString Indexed(const char* array, int index);
