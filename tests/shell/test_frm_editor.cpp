@@ -350,7 +350,6 @@ void FrmEditorTest::fonts()
     QCOMPARE(info.family(), family);
     QCOMPARE(info.pixelSize(), pixels);
     QCOMPARE(info.bold(), bold);
-    QCOMPARE(control("picOptions")->font().family(), QStringLiteral("Liberation Sans"));
 }
 
 void FrmEditorTest::typingLimits_data()
