@@ -41,7 +41,7 @@ Containers Build(QWidget* client)
     // the strip's other pages.
     lower[0] = form.page("picOptions2(0)", LowerArea);
     upper[0] = form.page("picOptions1(0)", UpperArea);
-    c.picOptions = form.page("picOptions", CharacterArea, fonts::CharacterPage);
+    c.picOptions = form.page("picOptions", CharacterArea);
     // The character tabs fill the band down to the character page; the last two share a picture.
     c.tbsOptions = form.strip(
         "tbsOptions", CharacterStrip, P::TopRows, FromAscii(catalogues::CharacterNames),

@@ -7,6 +7,7 @@
 
 #include "pages/party/party_pages.h"
 #include "widgets/form.h"
+#include "widgets/twips.h"
 
 namespace tessaril {
 

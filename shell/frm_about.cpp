@@ -44,7 +44,7 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner)
 
     auto* txtAbout = new QPlainTextEdit(this);
     txtAbout->setObjectName(QStringLiteral("txtAbout"));
-    txtAbout->setGeometry(twipsRect(120, 960, 4935, 3855));
+    txtAbout->setGeometry(twipsRect({120, 960, 4935, 3855}));
     txtAbout->setFont(fonts::SmallCaption());
     txtAbout->setPlainText("\n" + EditorCaption() + "\n\n" + QString::fromUtf8(Credits));
     txtAbout->setReadOnly(true);
@@ -54,12 +54,12 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner)
 
     auto* imgAbout = new QLabel(this);
     imgAbout->setObjectName(QStringLiteral("imgAbout"));
-    imgAbout->setGeometry(twipsRect(4320, 120, 720, 720));
+    imgAbout->setGeometry(twipsRect({4320, 120, 720, 720}));
     imgAbout->setPixmap(pictures::WindowIcon());
 
     auto* title = new QLabel(QStringLiteral("Tessaril Editor"), this);
     title->setObjectName(QStringLiteral("lblAbout(0)"));
-    title->setGeometry(twipsRect(120, 120, 3885, 555));
+    title->setGeometry(twipsRect({120, 120, 3885, 555}));
     title->setFont(fonts::AboutTitle());
 }
 

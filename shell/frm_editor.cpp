@@ -83,7 +83,7 @@ frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent), m_dialogs(Dialogs::
     const QFont desktopFont = QApplication::font();
     QApplication::setFont(fonts::Window());
     auto* client = new QWidget(this);
-    client->setFixedSize(px(editor_layout::ClientArea.width), px(editor_layout::ClientArea.height));
+    client->setFixedSize(twipsRect(editor_layout::ClientArea).size());
     setCentralWidget(client);
     const editor_layout::Containers containers = editor_layout::Build(client);
     m_characterPage = new CharacterPage(containers.tbsOptions, containers.picOptions);
@@ -113,7 +113,7 @@ void frmEditor::setDialogs(Dialogs dialogs)
 
 QString frmEditor::fileName() const
 {
-    return m_fileName;
+    return m_file ? m_file->name : QString();
 }
 
 CharacterPage& frmEditor::characterPage()
@@ -159,26 +159,17 @@ void frmEditor::mnuFileLoad_Click()
         loadInto(*chosen);
 }
 
-std::optional<LoadedState> frmEditor::readState(const QString& title,
-                                                const std::function<Expected<LoadedState>()>& read)
-{
-    Expected<LoadedState> result = underBusyPointer(read);
-    if (result.ok())
-        return std::move(result).value();
-    m_dialogs.showError(this, title, FromUtf8(result.error()));  // with the normal pointer again
-    return std::nullopt;
-}
-
 void frmEditor::loadInto(const QString& path)
 {
-    const std::optional<LoadedState> loaded =
-        readState(QStringLiteral("Load"), [&] { return LoadSaveState(nativePath(path)); });
-    if (!loaded)
+    Expected<LoadedState> loaded = underBusyPointer([&] { return LoadSaveState(nativePath(path)); });
+    if (!loaded.ok()) {
+        // With the normal pointer again.
+        m_dialogs.showError(this, QStringLiteral("Load"), FromUtf8(loaded.error()));
         return;
-    m_fileName = path;
-    m_loaded = loaded->Snapshot;
-    m_partyPages->showLoaded(*loaded);
-    m_characterPage->showLoaded(loaded->Slots);
+    }
+    m_file = LoadedFile{path, std::move(loaded.value().Snapshot)};
+    m_partyPages->showLoaded(loaded.value());
+    m_characterPage->showLoaded(loaded.value().Slots);
 }
 
 void frmEditor::showEvent(QShowEvent* event)
@@ -262,10 +253,10 @@ std::optional<SaveResult> frmEditor::saveAskingOverChanges(const SaveRequest& re
 {
     for (;;) {
         SaveResult saved =
-            underBusyPointer([&] { return SaveAndReload(nativePath(m_fileName), request, options); });
+            underBusyPointer([&] { return SaveAndReload(nativePath(m_file->name), request, options); });
         if (saved.Result != SaveResult::Outcome::Changed)
             return saved;
-        if (!m_dialogs.askSaveOver(this, QStringLiteral("Save"), changedOnDisk(m_fileName)))
+        if (!m_dialogs.askSaveOver(this, QStringLiteral("Save"), changedOnDisk(m_file->name)))
             return std::nullopt;
         // Over what the file holds now, which becomes the backup; if it changes again, ask again.
         options = {.KeepBackup = true, .Loaded = std::move(saved.Found)};
@@ -275,27 +266,28 @@ std::optional<SaveResult> frmEditor::saveAskingOverChanges(const SaveRequest& re
 void frmEditor::mnuFileSave_Click()
 {
     m_characterPage->storeWorking();
-    if (m_fileName.isEmpty())
+    if (!m_file)
         return;  // no file was ever loaded: nothing to write to
 
     const SaveRequest request{m_characterPage->state().Slots, m_partyPages->texts(),
                               m_partyPages->lockeClothes(), m_partyPages->grants()};
     // The first save of a file in this run keeps the file as it stood beside it.
-    const QString file = QFileInfo(m_fileName).canonicalFilePath();
-    const std::optional<SaveResult> saved =
-        saveAskingOverChanges(request, {.KeepBackup = !m_savedFiles.contains(file), .Loaded = m_loaded});
+    const QString file = QFileInfo(m_file->name).canonicalFilePath();
+    // A copy of what was read: a save refused, failed or not made keeps comparing with it.
+    std::optional<SaveResult> saved =
+        saveAskingOverChanges(request, {.KeepBackup = !m_savedFiles.contains(file), .Loaded = m_file->read});
     if (!saved)
         return;
     if (saved->ok() && saved->Report.way != fileio::SaveReport::Way::Unchanged && !file.isEmpty())
         m_savedFiles.insert(file);
-    if (const QString notice = saved->ok() ? saveNotice(m_fileName, saved->Report) : QString();
+    if (const QString notice = saved->ok() ? saveNotice(m_file->name, saved->Report) : QString();
         !notice.isEmpty())
         m_dialogs.showError(this, QStringLiteral("Save"), notice);
     if (!saved->Reloaded) {
         m_dialogs.showError(this, QStringLiteral("Save"), FromUtf8(saved->Error));
         return;
     }
-    m_loaded = saved->Reloaded->Snapshot;
+    m_file->read = std::move(saved->Reloaded->Snapshot);
     // The party fields show what the file now holds; the character page keeps what it shows.
     m_partyPages->showLoaded(*saved->Reloaded);
     m_characterPage->replaceSlots(saved->Reloaded->Slots);

@@ -4,7 +4,6 @@
 #include <QMainWindow>
 #include <QSet>
 #include <QString>
-#include <functional>
 #include <optional>
 
 #include "document/save_state.h"
@@ -56,20 +55,22 @@ private:
     bool takeDrop(QEvent* event);                       // false: not a drop of files or links
 
     void buildMenus();
-    void loadInto(const QString& path);  // load and show; a message and no change on failure
-    // Runs a read of the document under the busy pointer; its failure is shown as a message
-    // titled `title`.
-    std::optional<LoadedState> readState(const QString& title,
-                                         const std::function<Expected<LoadedState>()>& read);
+    // Loads and shows under the busy pointer; on failure a message titled "Load", and no change.
+    void loadInto(const QString& path);
     // A save and its reload under the busy pointer; over a file that changed on disk since it
     // was loaded only when the user says so (nothing: the user said no).
     std::optional<SaveResult> saveAskingOverChanges(const SaveRequest& request, SaveOptions options);
 
+    // The file last loaded, and what the last load or save read of it.
+    struct LoadedFile {
+        QString name;
+        fileio::Snapshot read;
+    };
+
     Dialogs m_dialogs;
-    QString m_fileName;
+    std::optional<LoadedFile> m_file;  // nothing before the first load
     bool m_iconAtEverySize = false;
-    QSet<QString> m_savedFiles;                // canonical paths saved in this run: their backups are made
-    std::optional<fileio::Snapshot> m_loaded;  // what the last load or save read of the file
+    QSet<QString> m_savedFiles;  // canonical paths saved in this run: their backups are made
     CharacterPage* m_characterPage = nullptr;
     PartyPages* m_partyPages = nullptr;
 };

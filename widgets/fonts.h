@@ -13,7 +13,8 @@ inline constexpr const char* Family = "Liberation Sans";
 
 QFont Make(const char* family, int pixels, QFont::Weight weight = QFont::Normal);
 
-// Arial 8.25 pt: the application's font, which every control without a font of its own takes.
+// Arial 8.25 pt: the application's font, which every control without a font of its own takes;
+// the character page's MS Sans Serif 8.25 pt comes out the same here, so the page takes it too.
 inline QFont Window()
 {
     return Make(Family, 11);
@@ -22,11 +23,6 @@ inline QFont Window()
 inline QFont RowCaption()
 {
     return Make(Family, 11, QFont::Bold);
-}
-// MS Sans Serif 8.25 pt
-inline QFont CharacterPage()
-{
-    return Make(Family, 11);
 }
 // Arial 9 pt
 inline QFont ItemsPage()

@@ -82,11 +82,11 @@ Form::~Form()
 }
 
 template <class Control>
-Control* Form::place(Control* control, const QString& name, Twips rect, const Extras& extras, bool editable,
-                     const QString& caption)
+Control* Form::place(Control* control, const QString& name, Twips rect, const Extras& extras,
+                     const QString& speak)
 {
     control->setObjectName(name);
-    control->setGeometry(twipsRect(rect.left, rect.top, rect.width, rect.height));
+    control->setGeometry(twipsRect(rect));
     if (extras.font)
         control->setFont(extras.font());
     if (extras.background.isValid() || extras.foreground.isValid()) {
@@ -102,8 +102,8 @@ Control* Form::place(Control* control, const QString& name, Twips rect, const Ex
             palette.setColor(QPalette::WindowText, extras.foreground);
         control->setPalette(palette);
     }
-    if (editable)
-        control->setAccessibleName(extras.speak.isEmpty() ? caption : extras.speak);
+    if (!speak.isEmpty())
+        control->setAccessibleName(speak);
     if (!extras.tip.isEmpty()) {
         // As rich text, so that a long tip wraps instead of running across the screen.
         control->setToolTip(QStringLiteral("<p>%1</p>").arg(extras.tip.toHtmlEscaped()));
@@ -116,12 +116,12 @@ QWidget* Form::page(const QString& name, Twips rect, QFont (*font)(), QPixmap (*
 {
     QWidget* page = picture ? new PicturePage(picture, m_container) : new QWidget(m_container);
     page->setAutoFillBackground(true);  // a page hides the pages behind it
-    return place(page, name, rect, {.font = font}, false);
+    return place(page, name, rect, {.font = font});
 }
 
 QGroupBox* Form::frame(const QString& name, Twips rect, const QString& caption)
 {
-    return place(new QGroupBox(caption, m_container), name, rect, {}, false);
+    return place(new QGroupBox(caption, m_container), name, rect, {});
 }
 
 QLabel* Form::label(const QString& name, Twips rect, const QString& caption, const Extras& extras)
@@ -131,15 +131,13 @@ QLabel* Form::label(const QString& name, Twips rect, const QString& caption, con
     label->setText(caption);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_growing.push_back(label);
-    return place(label, name, rect, extras, false);
+    return place(label, name, rect, extras);
 }
 
 LimitedLineEdit* Form::text(const QString& name, Twips rect, int limit, const QString& speak,
                             const Extras& extras)
 {
-    Extras e = extras;
-    e.speak = speak;
-    return place(new LimitedLineEdit(limit, m_container), name, rect, e, true);
+    return place(new LimitedLineEdit(limit, m_container), name, rect, extras, speak);
 }
 
 QPlainTextEdit* Form::helpText(const QString& name, Twips rect, const QString& text, const QString& speak)
@@ -154,7 +152,7 @@ QPlainTextEdit* Form::helpText(const QString& name, Twips rect, const QString& t
     help->setTabChangesFocus(true);
     help->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     help->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    return place(help, name, rect, {.speak = speak}, true);
+    return place(help, name, rect, {}, speak);
 }
 
 ClickCombo* Form::combo(const QString& name, Twips rect, const catalogues::Catalogue& list,
@@ -164,14 +162,15 @@ ClickCombo* Form::combo(const QString& name, Twips rect, const catalogues::Catal
     box->fill(list);
     // A list's accessible name is the entry it shows; the label it is the buddy of names it.
     caption->setBuddy(box);
-    return place(box, name, rect, {.speak = speak}, true);
+    return place(box, name, rect, {}, speak);
 }
 
-QCheckBox* Form::check(const QString& name, Twips rect, const QString& caption, const Extras& extras)
+QCheckBox* Form::check(const QString& name, Twips rect, const QString& caption, const QString& speak,
+                       const Extras& extras)
 {
     auto* box = new QCheckBox(caption, m_container);
     m_growing.push_back(box);
-    return place(box, name, rect, extras, true, caption);
+    return place(box, name, rect, extras, speak.isEmpty() ? caption : speak);
 }
 
 WrappingOption* Form::option(const QString& name, Twips rect, const QString& caption, const QString& speak,
@@ -180,9 +179,7 @@ WrappingOption* Form::option(const QString& name, Twips rect, const QString& cap
     auto* option = new WrappingOption(caption, m_container);
     if (extras.selected)
         m_selecting.push_back(option);
-    Extras e = extras;
-    e.speak = speak;
-    return place(option, name, rect, e, true, caption);
+    return place(option, name, rect, extras, speak.isEmpty() ? caption : speak);
 }
 
 QFrame* Form::line(const QString& name, int y, int width)
@@ -191,14 +188,14 @@ QFrame* Form::line(const QString& name, int y, int width)
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
     line->setLineWidth(1);
-    return place(line, name, {0, y, width, TwipsPerPixel}, {}, false);
+    return place(line, name, {0, y, width, TwipsPerPixel}, {});
 }
 
 QLabel* Form::image(const QString& name, Twips rect, const QPixmap& picture)
 {
     auto* image = new QLabel(m_container);
     image->setPixmap(picture);
-    return place(image, name, rect, {}, false);
+    return place(image, name, rect, {});
 }
 
 TabStrip* Form::strip(const QString& name, Twips rect, TabStrip::Placement placement, const QStringList& tabs,
@@ -210,7 +207,7 @@ TabStrip* Form::strip(const QString& name, Twips rect, TabStrip::Placement place
     auto* strip = new TabStrip(placement, std::move(withIcons), m_container);
     if (band > 0)
         strip->setBandHeight(px(band));
-    return place(strip, name, rect, {.speak = speak}, true);
+    return place(strip, name, rect, {}, speak);
 }
 
 }  // namespace tessaril

@@ -17,6 +17,7 @@
 
 #include "document/catalogues.h"
 #include "widgets/tab_strip.h"
+#include "widgets/twips.h"
 
 class QCheckBox;
 class QFrame;
@@ -32,19 +33,12 @@ class ClickCombo;
 class LimitedLineEdit;
 class WrappingOption;
 
-struct Twips {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-};
-
 // The name of member `index` of a control array: "optItems(3)".
 QString Indexed(const char* array, int index);
 
-// What a row may add to its control besides what its kind needs.
+// What a row may add to its control besides what its kind needs. An editable control's
+// accessible name, what a screen reader says, is an argument of its own row.
 struct Extras {
-    QString speak{};            // accessible name where the caption does not say it
     QString tip{};              // tooltip and accessible description, where a caption is terse
     QFont (*font)() = nullptr;  // own font; nullptr inherits the container's
     QColor background{};        // own opaque background colour, when valid
@@ -73,8 +67,10 @@ public:
     // names it: a screen reader announces it with the entry ("Helmet:, 255-Nothing").
     ClickCombo* combo(const QString& name, Twips rect, const catalogues::Catalogue& list,
                       const QString& speak, QLabel* caption);
-    QCheckBox* check(const QString& name, Twips rect, const QString& caption, const Extras& extras = {});
-    // Exclusive among the option buttons of the same container.
+    // `speak` where the caption does not say it; empty: the caption.
+    QCheckBox* check(const QString& name, Twips rect, const QString& caption, const QString& speak,
+                     const Extras& extras = {});
+    // Exclusive among the option buttons of the same container; `speak` as for a check box.
     WrappingOption* option(const QString& name, Twips rect, const QString& caption, const QString& speak,
                            const Extras& extras = {});
     // A horizontal separator from (0, y) to (width, y).
@@ -86,10 +82,10 @@ public:
                     int (*tabImage)(int tab), const QString& speak, int band = 0);
 
 private:
-    // Name, geometry and the extras; `editable` controls get an accessible name.
+    // Name, geometry, the extras and, when given, the accessible name.
     template <class Control>
-    Control* place(Control* control, const QString& name, Twips rect, const Extras& extras, bool editable,
-                   const QString& caption = {});
+    Control* place(Control* control, const QString& name, Twips rect, const Extras& extras,
+                   const QString& speak = {});
 
     QWidget* m_container;
     std::vector<QWidget*> m_growing;         // captions that may grow, in row order

@@ -10,9 +10,18 @@ constexpr int px(int twips)
 {
     return twips / TwipsPerPixel;
 }
-inline QRect twipsRect(int left, int top, int width, int height)
+
+// A control's place in its container, as the design gives it.
+struct Twips {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+inline QRect twipsRect(Twips rect)
 {
-    return QRect(px(left), px(top), px(width), px(height));
+    return QRect(px(rect.left), px(rect.top), px(rect.width), px(rect.height));
 }
 
 }  // namespace tessaril

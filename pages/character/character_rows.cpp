@@ -45,7 +45,7 @@ CharacterControls BuildCharacterRows(QWidget* page)
     c.cboSkill[0] = form.combo("cboSkill(0)", {720, 1440, 1215, 330}, Commands, "Skill #1", skill1);
     QLabel* skill2 = form.label("Label1(7)", {2280, 1440, 720, 210}, "Skill #2:");
     c.cboSkill[1] = form.combo("cboSkill(1)", {3000, 1440, 1215, 330}, Commands, "Skill #2", skill2);
-    c.chkFloat = form.check("chkFloat", {4440, 1440, 735, 255}, "Float",
+    c.chkFloat = form.check("chkFloat", {4440, 1440, 735, 255}, "Float", {},
                             {.tip = "Ticked: the second status byte of the character shown is set to 255, "
                                     "Float included. Unticked: that byte is set to 0."});
     QLabel* skill3 = form.label("Label1(8)", {0, 1920, 720, 210}, "Skill #3:");
@@ -53,9 +53,8 @@ CharacterControls BuildCharacterRows(QWidget* page)
     QLabel* skill4 = form.label("Label1(9)", {2280, 1920, 720, 210}, "Skill #4:");
     c.cboSkill[3] = form.combo("cboSkill(3)", {3000, 1920, 1215, 330}, Commands, "Skill #4", skill4);
     c.Check1 =
-        form.check("Check1", {4440, 1920, 1095, 255}, "No Ailmnts",
-                   {.speak = "No Ailments",
-                    .tip = "No ailments: ticking it clears the first status byte of the character "
+        form.check("Check1", {4440, 1920, 1095, 255}, "No Ailmnts", "No Ailments",
+                   {.tip = "No ailments: ticking it clears the first status byte of the character "
                            "shown, curing the ailments it holds. Unticking brings nothing back; to cure "
                            "another character, untick and tick it again."});
     form.line("Line1(2)", 2520, LineWidth);

@@ -83,20 +83,18 @@ MiscControls BuildMiscRows(QWidget* page)
     c.txtHours = form.text("txtHours", {960, 1320, 615, 315}, 2, "Hours");
     c.txtMinutes = form.text("txtMinutes", {1680, 1320, 615, 315}, 2, "Minutes");
     c.txtSeconds = form.text("txtSeconds", {2400, 1320, 615, 315}, 2, "Seconds");
-    c.chkBlitz =
-        form.check("chkBlitz", {240, 1920, 975, 255}, "All Blitzs",
-                   {.speak = "All Blitzes", .tip = everySave("Marks every Blitz as learnt.", Unticked)});
-    c.chkEspers = form.check("chkEspers", {1440, 1920, 1095, 255}, "All Espers",
+    c.chkBlitz = form.check("chkBlitz", {240, 1920, 975, 255}, "All Blitzs", "All Blitzes",
+                            {.tip = everySave("Marks every Blitz as learnt.", Unticked)});
+    c.chkEspers = form.check("chkEspers", {1440, 1920, 1095, 255}, "All Espers", {},
                              {.tip = everySave("Gives the party every Esper.", Unticked)});
-    c.chkRages = form.check("chkRages", {2640, 1920, 1095, 255}, "All Rages",
+    c.chkRages = form.check("chkRages", {2640, 1920, 1095, 255}, "All Rages", {},
                             {.tip = everySave("Marks every Rage as learnt.", Unticked)});
-    c.chkDances = form.check("chkDances", {240, 2280, 1095, 255}, "All Dances",
+    c.chkDances = form.check("chkDances", {240, 2280, 1095, 255}, "All Dances", {},
                              {.tip = everySave("Marks every Dance as learnt.", Unticked)});
-    c.chkLores = form.check("chkLores", {1440, 2280, 1095, 255}, "All Lores",
+    c.chkLores = form.check("chkLores", {1440, 2280, 1095, 255}, "All Lores", {},
                             {.tip = everySave("Marks every Lore as learnt.", Unticked)});
-    c.chkSwdTechs = form.check(
-        "chkSwdTechs", {2640, 2280, 1095, 255}, "All Swd T.",
-        {.speak = "All Sword Techs", .tip = everySave("Marks every Sword Tech as learnt.", Unticked)});
+    c.chkSwdTechs = form.check("chkSwdTechs", {2640, 2280, 1095, 255}, "All Swd T.", "All Sword Techs",
+                               {.tip = everySave("Marks every Sword Tech as learnt.", Unticked)});
     return c;
 }
 
@@ -171,7 +169,7 @@ SpellsControls BuildSpellsRows(QWidget* page)
         const QString who = FromAscii(CharacterNames[std::size_t(i)]);  // rows follow the slots
         c.chkSpells[std::size_t(i)] =
             form.check(Indexed("chkSpells", i), {left, top, i == 3 ? 1695 : 1575, 255},
-                       QStringLiteral("All Spells / %1").arg(QLatin1String(spellNames[i])),
+                       QStringLiteral("All Spells / %1").arg(QLatin1String(spellNames[i])), {},
                        {.tip = everySave(QStringLiteral("Teaches %1 every spell.").arg(who), Unticked)});
     }
     return c;
@@ -229,7 +227,7 @@ OtherControls BuildOtherRows(QWidget* page)
     const QString coarlTip = "Coarl: one byte of the game's state, 0 to 255; a larger number becomes 255";
     form.label("Label1(47)", {240, 960, 600, 210}, "Coarl:", {.tip = coarlTip});
     c.txtCoarl = form.text("txtCoarl", {840, 960, 495, 255}, 0, "Coarl", {.tip = coarlTip});
-    c.chkSItems = form.check("chkSItems", {1800, 960, 1815, 255}, "Have all Rare Items",
+    c.chkSItems = form.check("chkSItems", {1800, 960, 1815, 255}, "Have all Rare Items", {},
                              {.tip = everySave("Gives the party every rare item.", Unticked)});
     const QString morphTip = "Morph power in a battle in progress, at most two digits";
     form.label("Label1(48)", {240, 1440, 1680, 210}, "Morph Power (Battle):", {.tip = morphTip});

@@ -212,7 +212,7 @@ TEST_F(StateFolder, StateOfAnotherFormInTheFilesPlaceIsAChangeWhenItsValuesDiffe
 {
     const Bytes snapshot = realState("snes9x.state");
     Bytes newer = snapshot;
-    newer.at(68503 + 0x1FD0) ^= 0x01;  // the Coarl byte of its work RAM
+    newer.at(realForm("snes9x.state").workRam + 0x1FD0) ^= 0x01;  // the Coarl byte of its work RAM
     const struct {
         const char* what;
         Bytes loaded, found;

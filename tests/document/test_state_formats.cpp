@@ -23,9 +23,13 @@ using formats::Packing;
 
 struct FormCase {
     const char* what;
-    std::function<Bytes()> bytes;
+    const char* file;                  // the real state it is made of
+    Bytes (*made)(const Bytes& file);  // how, when it is not the file as it stands
     Form form;
-    std::size_t workRam;  // where work RAM starts in the data the emulator reads
+
+    Bytes bytes() const { return made ? made(realState(file)) : realState(file); }
+    // Where work RAM starts in the data the emulator reads, which packing does not move.
+    std::size_t workRam() const { return realForm(file).workRam; }
 };
 
 // The real states, and the forms made from them that no fixture holds as a file: the raw
@@ -33,28 +37,17 @@ struct FormCase {
 // (RetroArch before it had its container).
 // clang-format off
 const FormCase Forms[] = {
-    {"ZSNES", [] { return realState("flat.zst"); }, {Emulator::Zsnes, false, Packing::None}, 0xC13},
-    {"snes9x snapshot", [] { return realState("snes9x.state"); }, {Emulator::Snes9x, false, Packing::None}, 68503},
-    {"snes9x slot", [] { return realState("snes9x.000"); }, {Emulator::Snes9x, false, Packing::Gzip}, 68503},
-    {"snes9x in RetroArch, compressed", [] { return realState("snes9x-retroarch.state"); }, {Emulator::Snes9x, true, Packing::Rzip}, 68519},
-    {"snes9x in RetroArch", [] { return unrzipped(realState("snes9x-retroarch.state")); }, {Emulator::Snes9x, true, Packing::None}, 68519},
-    {"snes9x compressed by RetroArch", [] { return rzipped(realState("snes9x.state")); }, {Emulator::Snes9x, false, Packing::Rzip}, 68503},
-    {"bsnes-mercury", [] { return realState("bsnes-mercury.state"); }, {Emulator::BsnesMercury, false, Packing::None}, 0x4AA3},
-    {"bsnes-mercury saved by RetroArch", [] { return realState("bsnes-mercury-retroarch.state"); }, {Emulator::BsnesMercury, true, Packing::Rzip}, 0x4AB3},
-    {"bsnes-mercury in RetroArch", [] { return unrzipped(realState("bsnes-mercury-retroarch.state")); }, {Emulator::BsnesMercury, true, Packing::None}, 0x4AB3},
+    {"ZSNES", "flat.zst", nullptr, {Emulator::Zsnes, false, Packing::None}},
+    {"snes9x snapshot", "snes9x.state", nullptr, {Emulator::Snes9x, false, Packing::None}},
+    {"snes9x slot", "snes9x.000", nullptr, {Emulator::Snes9x, false, Packing::Gzip}},
+    {"snes9x in RetroArch, compressed", "snes9x-retroarch.state", nullptr, {Emulator::Snes9x, true, Packing::Rzip}},
+    {"snes9x in RetroArch", "snes9x-retroarch.state", unrzipped, {Emulator::Snes9x, true, Packing::None}},
+    {"snes9x compressed by RetroArch", "snes9x.state", [](const Bytes& file) { return rzipped(file); }, {Emulator::Snes9x, false, Packing::Rzip}},
+    {"bsnes-mercury", "bsnes-mercury.state", nullptr, {Emulator::BsnesMercury, false, Packing::None}},
+    {"bsnes-mercury saved by RetroArch", "bsnes-mercury-retroarch.state", nullptr, {Emulator::BsnesMercury, true, Packing::Rzip}},
+    {"bsnes-mercury in RetroArch", "bsnes-mercury-retroarch.state", unrzipped, {Emulator::BsnesMercury, true, Packing::None}},
 };
 // clang-format on
-
-// The file's data as its emulator reads it, unpacked without document/formats.
-Bytes unpacked(const Bytes& file, Packing packing)
-{
-    switch (packing) {
-    case Packing::None: return file;
-    case Packing::Gzip: return gunzipped(file);
-    case Packing::Rzip: return unrzipped(file);
-    }
-    return {};
-}
 
 // The compressed chunks of an RZIP file, each as stored.
 std::vector<Bytes> rzipChunks(const Bytes& file)
@@ -82,7 +75,7 @@ TEST_F(StateForms, EveryFormIsRecognisedAndShowsTheSameValues)
         const auto where = formats::Locate(file);
         ASSERT_TRUE(where.ok()) << where.error();
         EXPECT_EQ(where.value().form, c.form);
-        EXPECT_EQ(where.value().offset, c.workRam);
+        EXPECT_EQ(where.value().offset, c.workRam());
         ASSERT_EQ(where.value().length, formats::WorkRamSize);
         // The cartridge copied the first 16 KiB of the ZSNES state's work RAM.
         const auto workRam = where.value().workRam(file);
@@ -212,7 +205,8 @@ TEST_F(StateForms, MalformedFilesAreRefusedAndLeftAsTheyWere)
     const Bytes bsnes = realState("bsnes-mercury.state");
     const std::string notAState = "is not a save state of an emulator the editor knows";
     const std::string unreadable = "cannot be read as a save state: ";
-    const std::size_t ramBlock = 68503 - 11;  // the head of the snapshot's RAM block
+    const std::size_t ramBlock =
+        realForm("snes9x.state").workRam - 11;  // the head of the snapshot's RAM block
     Bytes zstd{0x28, 0xB5, 0x2F, 0xFD};
     for (std::size_t i = 0; zstd.size() < 300000; ++i)
         zstd.push_back(FillerByte(i));
@@ -288,8 +282,8 @@ TEST_F(StateForms, MalformedFilesAreRefusedAndLeftAsTheyWere)
 Bytes remembered(const Bytes& file, const FormCase& c)
 {
     const Bytes data = unpacked(file, c.form.packing);
-    const std::size_t from = c.form.emulator == Emulator::Zsnes ? 0 : c.workRam;
-    return Bytes(data.begin() + std::ptrdiff_t(from), data.begin() + std::ptrdiff_t(c.workRam + 0x3F32));
+    const std::size_t from = c.form.emulator == Emulator::Zsnes ? 0 : c.workRam();
+    return Bytes(data.begin() + std::ptrdiff_t(from), data.begin() + std::ptrdiff_t(c.workRam() + 0x3F32));
 }
 
 ino_t inodeOf(const std::string& path)
@@ -322,7 +316,7 @@ TEST_F(StateForms, EveryFormIsSavedInItsOwnForm)
 
         const Bytes after = readFile(path);
         Bytes expected = unpacked(before, c.form.packing);
-        ASSERT_TRUE(ApplySave(std::span(expected).subspan(c.workRam, 0x3F32), request).ok());
+        ASSERT_TRUE(ApplySave(std::span(expected).subspan(c.workRam(), 0x3F32), request).ok());
         ASSERT_NE(expected, unpacked(before, c.form.packing));
         const Bytes data = unpacked(after, c.form.packing);
         ASSERT_EQ(data.size(), expected.size());

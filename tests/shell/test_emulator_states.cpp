@@ -1,7 +1,7 @@
 // The states of every emulator the editor reads, through the real window: each shows what the
 // ZSNES state of the same data shows and is saved in its own form, a compressed state that a
-// new file cannot replace is refused, a changed one asks first, a file the editor cannot read
-// leaves the window as it was, and the open dialog offers every kind.
+// new file cannot replace is refused, a save over one that changed on disk asks first, a file
+// the editor cannot read leaves the window as it was, and the open dialog offers every kind.
 #include <QtTest>
 
 #include <QComboBox>
@@ -37,7 +37,8 @@ QStringList shownValues(testing::EditorWindow& w)
 QString placed(testing::EditorWindow& w, const QString& name, const testing::Bytes& bytes)
 {
     const QString path = w.filePath(name);
-    testing::writeFile(testing::nativePath(path), bytes);
+    if (!testing::writeFile(testing::nativePath(path), bytes))
+        QTest::qFail(qPrintable("cannot write " + path), __FILE__, __LINE__);
     return path;
 }
 
@@ -45,19 +46,6 @@ QString placed(testing::EditorWindow& w, const QString& name)
 {
     return placed(w, name, testing::realState(name.toStdString()));
 }
-
-// The data the emulator reads from the file, unpacked by the tests' own code.
-testing::Bytes unpacked(const testing::Bytes& file)
-{
-    if (file.size() >= 2 && file[0] == 0x1F && file[1] == 0x8B)
-        return testing::gunzipped(file);
-    if (file.size() >= 6 && std::equal(file.begin(), file.begin() + 6, "#RZIPv"))
-        return testing::unrzipped(file);
-    return file;
-}
-
-// Where the real states keep work RAM in their data.
-constexpr std::size_t Snes9xWorkRam = 68503;
 
 bool exists(const QString& path)
 {
@@ -74,7 +62,8 @@ private slots:
     void everyFormIsSavedInItsOwnForm_data();
     void everyFormIsSavedInItsOwnForm();
     void compressedStateWithASecondLinkIsRefused();
-    void saveOverAChangedSnes9xSlotAsksFirst();
+    void saveOverAChangedStateAsksFirst_data();
+    void saveOverAChangedStateAsksFirst();
     void unknownFileLeavesTheWindowAsItWas();
     void openDialogOffersEveryEmulator();
 };
@@ -98,22 +87,23 @@ void EmulatorStatesTest::everyFormShowsWhatTheZsnesStateShows()
     QCOMPARE(w.errors, QStringList());
     QVERIFY(!w.control<QLineEdit>("txtMoney")->text().isEmpty());
 
-    w.load(placed(w, file));
+    const QString path = placed(w, file);
+    w.load(path);
     QCOMPARE(w.errors, QStringList());
+    QCOMPARE(w.frm.fileName(), path);
     QCOMPARE(shownValues(w), zsnes);
 }
 
 void EmulatorStatesTest::everyFormIsSavedInItsOwnForm_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<int>("workRam");  // where the state keeps it, once unpacked
-    QTest::addColumn<int>("header");   // the first bytes, which a save keeps
-    QTest::newRow("a ZSNES state") << "flat.zst" << 0xC13 << 28;
-    QTest::newRow("a snes9x snapshot") << "snes9x.state" << int(Snes9xWorkRam) << 14;
-    QTest::newRow("a snes9x slot, gzip-compressed") << "snes9x.000" << int(Snes9xWorkRam) << 10;
-    QTest::newRow("snes9x in RetroArch's compressed container") << "snes9x-retroarch.state" << 68519 << 20;
-    QTest::newRow("a bsnes-mercury state") << "bsnes-mercury.state" << 0x4AA3 << 8;
-    QTest::newRow("bsnes-mercury saved by RetroArch") << "bsnes-mercury-retroarch.state" << 0x4AB3 << 20;
+    QTest::addColumn<int>("header");  // the first bytes, which a save keeps
+    QTest::newRow("a ZSNES state") << "flat.zst" << 28;
+    QTest::newRow("a snes9x snapshot") << "snes9x.state" << 14;
+    QTest::newRow("a snes9x slot, gzip-compressed") << "snes9x.000" << 10;
+    QTest::newRow("snes9x in RetroArch's compressed container") << "snes9x-retroarch.state" << 20;
+    QTest::newRow("a bsnes-mercury state") << "bsnes-mercury.state" << 8;
+    QTest::newRow("bsnes-mercury saved by RetroArch") << "bsnes-mercury-retroarch.state" << 20;
 }
 
 // Load, edit a field, tick a grant, Ctrl+S: the file keeps its form and, once unpacked, differs
@@ -121,8 +111,8 @@ void EmulatorStatesTest::everyFormIsSavedInItsOwnForm_data()
 void EmulatorStatesTest::everyFormIsSavedInItsOwnForm()
 {
     QFETCH(QString, file);
-    QFETCH(int, workRam);
     QFETCH(int, header);
+    const testing::RealForm& form = testing::realForm(file.toStdString());
     testing::EditorWindow w;
     const QString path = placed(w, file);
     const testing::Bytes before = testing::readFile(testing::nativePath(path));
@@ -136,14 +126,15 @@ void EmulatorStatesTest::everyFormIsSavedInItsOwnForm()
 
     const testing::Bytes after = testing::readFile(testing::nativePath(path));
     QVERIFY(std::equal(before.begin(), before.begin() + header, after.begin()));
-    const testing::Bytes old = unpacked(before), now = unpacked(after);
+    const testing::Bytes old = testing::unpacked(before, form.packing);
+    const testing::Bytes now = testing::unpacked(after, form.packing);
     QCOMPARE(now.size(), old.size());
-    const auto ram = std::span(now).subspan(std::size_t(workRam));
+    const auto ram = std::span(now).subspan(form.workRam);
     QCOMPARE(ram[layout::Coarl], std::uint8_t{7});
     QCOMPARE(ram[layout::RareItemMask], std::uint8_t{0xC7});
     QCOMPARE(ram[layout::RareItemMask + 2], std::uint8_t{0x0F});
-    const std::size_t valuesEnd = std::size_t(workRam) + layout::RequiredLength;
-    QVERIFY(std::equal(now.begin(), now.begin() + workRam, old.begin()));
+    const std::size_t valuesEnd = form.workRam + layout::RequiredLength;
+    QVERIFY(std::equal(now.begin(), now.begin() + std::ptrdiff_t(form.workRam), old.begin()));
     QVERIFY(std::equal(now.begin() + std::ptrdiff_t(valuesEnd), now.end(),
                        old.begin() + std::ptrdiff_t(valuesEnd)));
     QCOMPARE(testing::readFile(testing::nativePath(path + ".bak")), before);
@@ -171,48 +162,60 @@ void EmulatorStatesTest::compressedStateWithASecondLinkIsRefused()
     QVERIFY(!exists(slot + ".bak"));
 }
 
-// Open a snes9x slot; the emulator saves a newer one; Ctrl+S asks, and Escape leaves the newer
-// file; Ctrl+S again and Alt+S save over it, in its form, keeping the newer slot as the backup.
-void EmulatorStatesTest::saveOverAChangedSnes9xSlotAsksFirst()
+void EmulatorStatesTest::saveOverAChangedStateAsksFirst_data()
 {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("a ZSNES state") << "flat.zst";
+    QTest::newRow("a snes9x slot, gzip-compressed") << "snes9x.000";
+}
+
+// Open a state; the emulator saves a newer one in its place; Ctrl+S asks, and Escape leaves the
+// newer file; Ctrl+S again and Alt+S save over it, in its form, keeping the newer state as the
+// backup.
+void EmulatorStatesTest::saveOverAChangedStateAsksFirst()
+{
+    QFETCH(QString, file);
+    const testing::RealForm& form = testing::realForm(file.toStdString());
     testing::EditorWindow w;
-    const QString slot = placed(w, QStringLiteral("snes9x.000"));
-    w.load(slot);
-    testing::Bytes snapshot = testing::gunzipped(testing::realState("snes9x.000"));
-    const std::uint8_t coarl = snapshot[Snes9xWorkRam + layout::Coarl];
-    snapshot[Snes9xWorkRam + layout::Coarl] = static_cast<std::uint8_t>(coarl + 1);
-    const testing::Bytes newer = testing::gzipped(snapshot);
-    QVERIFY(testing::writeFile(testing::nativePath(w.filePath("emulator.tmp")), newer));
-    std::filesystem::rename(testing::nativePath(w.filePath("emulator.tmp")), testing::nativePath(slot));
-    w.control<QLineEdit>("txtHours")->setText(QStringLiteral("5"));
+    const QString path = placed(w, file);
+    w.load(path);
+    testing::Bytes data = testing::unpacked(testing::realState(form.file), form.packing);
+    const std::uint8_t coarl = data[form.workRam + layout::Coarl];
+    data[form.workRam + layout::Coarl] = static_cast<std::uint8_t>(coarl + 1);
+    const testing::Bytes newer = testing::packed(data, form.packing);
+    const QString replacement = w.filePath(QStringLiteral("emulator.tmp"));
+    QVERIFY(testing::writeFile(testing::nativePath(replacement), newer));
+    std::filesystem::rename(testing::nativePath(replacement), testing::nativePath(path));
+    auto* hours = w.control<QLineEdit>("txtHours");
+    hours->setText(QStringLiteral("5"));
     w.saveOver.reset();  // the real question box
     QVERIFY(w.showActive());
 
     testing::BoxSeen seen;
     testing::answerNextBox(seen, Qt::Key_Escape);
-    QTest::keyClick(&w.frm, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(hours, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(w.questions.size(), 1);
-    QVERIFY2(w.questions[0].startsWith("Save: \"" + slot + "\" has changed on disk since it was loaded"),
+    QVERIFY2(w.questions[0].startsWith("Save: \"" + path + "\" has changed on disk since it was loaded"),
              qPrintable(w.questions[0]));
     QCOMPARE(seen.title, QStringLiteral("Save"));
     QCOMPARE(seen.buttons, (QStringList{"&Save", "Cancel"}));
     QCOMPARE(seen.defaultButton, QStringLiteral("Cancel"));
     QCOMPARE(seen.escapeButton, QStringLiteral("Cancel"));
-    QCOMPARE(testing::readFile(testing::nativePath(slot)), newer);
-    QVERIFY(!exists(slot + ".bak"));
+    QCOMPARE(testing::readFile(testing::nativePath(path)), newer);
+    QVERIFY(!exists(path + ".bak"));
 
     QVERIFY(w.showActive());
     testing::BoxSeen again;
     testing::answerNextBox(again, Qt::Key_S, Qt::AltModifier);
-    QTest::keyClick(&w.frm, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(hours, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(w.questions.size(), 2);
     QCOMPARE(w.errors, QStringList());
-    const testing::Bytes saved = testing::readFile(testing::nativePath(slot));
-    QCOMPARE(saved[0], std::uint8_t{0x1F});  // still gzip
-    const testing::Bytes data = testing::gunzipped(saved);
-    QCOMPARE(data[Snes9xWorkRam + layout::PlayHours], std::uint8_t{5});
-    QCOMPARE(data[Snes9xWorkRam + layout::Coarl], coarl);  // the window's value, written over
-    QCOMPARE(testing::readFile(testing::nativePath(slot + ".bak")), newer);
+    const testing::Bytes saved = testing::readFile(testing::nativePath(path));
+    QCOMPARE(saved[0], newer[0]);  // still in its form
+    const testing::Bytes now = testing::unpacked(saved, form.packing);
+    QCOMPARE(now[form.workRam + layout::PlayHours], std::uint8_t{5});
+    QCOMPARE(now[form.workRam + layout::Coarl], coarl);  // the window's value, written over
+    QCOMPARE(testing::readFile(testing::nativePath(path + ".bak")), newer);
 }
 
 void EmulatorStatesTest::unknownFileLeavesTheWindowAsItWas()
@@ -237,20 +240,30 @@ void EmulatorStatesTest::unknownFileLeavesTheWindowAsItWas()
     QCOMPARE(testing::readFile(testing::nativePath(flat))[0x2BE3], std::uint8_t{7});
 }
 
+// The window's own open dialog, cancelled: Qt's dialog, offering the ZSNES states first and
+// chosen, then every other emulator's and every file.
 void EmulatorStatesTest::openDialogOffersEveryEmulator()
 {
-    const QStringList filters = Dialogs::OpenFilters();
+    QStringList filters;
+    QString chosenFilter;
+    bool ownDialog = false;
+    testing::ModalWait wait;
+    wait.start<QFileDialog>([&](QFileDialog* dialog) {
+        filters = dialog->nameFilters();
+        chosenFilter = dialog->selectedNameFilter();
+        ownDialog = dialog->testOption(QFileDialog::DontUseNativeDialog);
+        dialog->reject();
+    });
+    const std::optional<QString> chosen = Dialogs::Standard().openSaveState(nullptr);
+    QVERIFY(!chosen);
     QCOMPARE(filters.size(), 4);
     QCOMPARE(filters[0], QStringLiteral("Zsnes Savestates (*.zs*)"));
     QCOMPARE(filters[1],
              QStringLiteral("snes9x states (*.000 *.001 *.002 *.003 *.004 *.005 *.006 *.007 *.008 *.009)"));
     QCOMPARE(filters[2], QStringLiteral("RetroArch states (*.state*)"));
     QCOMPARE(filters[3], QStringLiteral("All files (*)"));
-    // Given as the window gives them, the dialog opens on the ZSNES states.
-    QFileDialog dialog(nullptr, QString(), QString(), filters.join(QStringLiteral(";;")));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    QCOMPARE(dialog.nameFilters(), filters);
-    QCOMPARE(dialog.selectedNameFilter(), filters[0]);
+    QCOMPARE(chosenFilter, filters[0]);
+    QVERIFY(ownDialog);
 }
 
 QTEST_MAIN(EmulatorStatesTest)

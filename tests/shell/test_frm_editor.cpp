@@ -350,7 +350,6 @@ void FrmEditorTest::fonts()
     QCOMPARE(info.family(), family);
     QCOMPARE(info.pixelSize(), pixels);
     QCOMPARE(info.bold(), bold);
-    QCOMPARE(control("picOptions")->font().family(), QStringLiteral("Liberation Sans"));
 }
 
 void FrmEditorTest::typingLimits_data()
@@ -582,6 +581,12 @@ void FrmEditorTest::accessibleNames_data()
     QTest::newRow("txtBTime(1)") << "txtBTime(1)" << "Tmr of Chr #2";
     QTest::newRow("optItems(3)") << "optItems(3)" << "Have 99 of all Relics";
     QTest::newRow("chkSpells(4)") << "chkSpells(4)" << "All Spells / Edgar";
+    QTest::newRow("Check1, the terse caption said in full") << "Check1" << "No Ailments";
+    QTest::newRow("chkSwdTechs") << "chkSwdTechs" << "All Sword Techs";
+    QTest::newRow("chkEspers, its caption") << "chkEspers" << "All Espers";
+    QTest::newRow("optAirship(0)") << "optAirship(0)" << "Leave the airship as it is";
+    QTest::newRow("optAirship(1), its caption") << "optAirship(1)" << "Activate Airship";
+    QTest::newRow("optItems(6), an option without a caption") << "optItems(6)" << "Clear out Item List";
     QTest::newRow("tbsOptions") << "tbsOptions" << "Characters";
     // clang-format on
 }

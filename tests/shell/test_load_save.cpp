@@ -3,8 +3,6 @@
 
 #include <QCheckBox>
 #include <QFile>
-#include <QMessageBox>
-#include <QPushButton>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -12,7 +10,6 @@
 #include "document/file/file_system.h"
 #include "document/layout.h"
 #include "harness/editor_window.h"
-#include "harness/message_box.h"
 #include "pages/character/character_page.h"
 #include "widgets/click_combo.h"
 #include "widgets/limited_line_edit.h"
@@ -90,7 +87,6 @@ private slots:
     void firstSaveOfEachFileKeepsItsBackup();
     void ctrlSReachesSaveFromAnyControl_data();
     void ctrlSReachesSaveFromAnyControl();
-    void saveOverAFileChangedOnDiskAsksFirst();
     void ownSaveIsNotAChangeOnDisk();
     void saveWithoutABackupSaysSoOnce();
     void saveNotMadePermanentSaysSo();
@@ -361,47 +357,6 @@ void LoadSaveTest::ctrlSReachesSaveFromAnyControl()
     const QString difference =
         firstDifference(testing::readFile(testing::nativePath(m_w->path)), savedWithoutEdit(stateBytes()));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
-}
-
-// Open; the emulator saves a newer state; Ctrl+S asks, and Escape leaves the newer file; Ctrl+S
-// again and Alt+S save over it, keeping the newer state as the backup.
-void LoadSaveTest::saveOverAFileChangedOnDiskAsksFirst()
-{
-    m_w->load();
-    Bytes newer = stateBytes();
-    newer[testing::ZsnesOffset(layout::Coarl)] = 77;
-    const QString replacement = m_w->filePath(QStringLiteral("emulator.tmp"));
-    QVERIFY(testing::writeFile(testing::nativePath(replacement), newer));
-    std::filesystem::rename(testing::nativePath(replacement), testing::nativePath(m_w->path));
-    box("txtHours")->setText("5");
-    m_w->saveOver.reset();  // the real question box
-    QVERIFY(m_w->showActive());
-
-    testing::BoxSeen seen;
-    testing::answerNextBox(seen, Qt::Key_Escape);
-    QTest::keyClick(box("txtHours"), Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(m_w->questions.size(), 1);
-    QVERIFY2(
-        m_w->questions[0].startsWith("Save: \"" + m_w->path + "\" has changed on disk since it was loaded"),
-        qPrintable(m_w->questions[0]));
-    QCOMPARE(seen.title, QStringLiteral("Save"));
-    QCOMPARE(seen.buttons, (QStringList{"&Save", "Cancel"}));
-    QCOMPARE(seen.defaultButton, QStringLiteral("Cancel"));
-    QCOMPARE(seen.escapeButton, QStringLiteral("Cancel"));
-    QVERIFY(firstDifference(m_w->fileBytes(), newer).isEmpty());
-    QVERIFY(!QFile::exists(m_w->path + ".bak"));
-
-    QVERIFY(m_w->showActive());
-    testing::BoxSeen again;
-    testing::answerNextBox(again, Qt::Key_S, Qt::AltModifier);
-    QTest::keyClick(box("txtHours"), Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(m_w->questions.size(), 2);
-    QCOMPARE(m_w->errors, QStringList());
-    const Bytes saved = m_w->fileBytes();
-    QCOMPARE(saved[testing::ZsnesOffset(layout::PlayHours)], std::uint8_t{5});
-    QCOMPARE(saved[testing::ZsnesOffset(layout::Coarl)],
-             stateBytes()[testing::ZsnesOffset(layout::Coarl)]);  // the window's value, written over
-    QVERIFY(firstDifference(testing::readFile(testing::nativePath(m_w->path + ".bak")), newer).isEmpty());
 }
 
 // The reload after a save is what the next save compares with: it asks nothing.

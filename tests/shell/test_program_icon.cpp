@@ -5,10 +5,12 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <algorithm>
 #include <cstdlib>
 
 #include "harness/editor_window.h"
+#include "shell/frm_about.h"
 #include "tools/icon_files.h"
 #include "widgets/pictures.h"
 
@@ -199,7 +201,10 @@ void ProgramIconTest::windowIconCarriesEverySize()
         QCOMPARE(argb(icon.pixmap(QSize(size, size)).toImage()), argb(pictures::ProgramIcon(size)));
     }
     // The About window shows the same icon at its natural size.
-    QCOMPARE(argb(pictures::WindowIcon().toImage()), argb(pictures::ProgramIcon(48)));
+    const frmAbout about(&w.frm);
+    const auto* imgAbout = about.findChild<QLabel*>(QStringLiteral("imgAbout"));
+    QVERIFY(imgAbout);
+    QCOMPARE(argb(imgAbout->pixmap().toImage()), argb(pictures::ProgramIcon(48)));
 }
 
 QTEST_MAIN(ProgramIconTest)
