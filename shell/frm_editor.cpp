@@ -49,22 +49,23 @@ QString changedOnDisk(const QString& fileName)
         .arg(fileName);
 }
 
-// What a person must know of a save that succeeded: that the disk did not confirm it, or that
-// no backup could be kept; empty when neither.
+// What a person must know of a save that succeeded: that the disk did not confirm it, that no
+// backup could be kept, or both; empty when neither.
 QString saveNotice(const QString& fileName, const fileio::SaveReport& report)
 {
-    if (!report.trouble.empty()) {
-        QString text = QStringLiteral("\"%1\" was saved, but the disk reported an error while making it "
-                                      "permanent (%2).")
-                           .arg(fileName, FromUtf8(report.trouble));
-        if (report.backupKept)
-            text += QStringLiteral(" The state from before the save is in \"%1.bak\".").arg(fileName);
-        return text;
-    }
+    QStringList troubles;
+    if (!report.trouble.empty())
+        troubles << QStringLiteral("making it permanent failed: ") + FromUtf8(report.trouble);
     if (!report.backupTrouble.empty())
-        return QStringLiteral("\"%1\" was saved, but no backup of it could be kept: %2.")
-            .arg(fileName, FromUtf8(report.backupTrouble));
-    return {};
+        troubles << QStringLiteral("no backup of it could be kept: ") + FromUtf8(report.backupTrouble);
+    if (troubles.isEmpty())
+        return {};
+    QString text =
+        QStringLiteral("\"%1\" was saved, but %2.").arg(fileName, troubles.join(QStringLiteral(", and ")));
+    if (!report.trouble.empty() && report.backupKept)
+        text += QStringLiteral(" The state from before the save is in \"%1\".")
+                    .arg(FromUtf8(fileio::BackupOf(fileName.toStdString())));
+    return text;
 }
 
 }  // namespace

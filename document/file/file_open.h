@@ -17,6 +17,12 @@
 
 namespace tessaril::fileio {
 
+// The backup of the file `name` (a path or a name in a folder): NAME.bak beside it.
+inline std::string BackupOf(const std::string& name)
+{
+    return name + ".bak";
+}
+
 // Which file a read saw: device and inode, length and time of the last change of its bytes.
 struct Identity {
     dev_t Device = 0;
@@ -65,8 +71,8 @@ struct SaveTarget {
     struct stat info {};  // with the modification time
 
     Identity identity() const { return Identity::Of(info); }
-    // The name of its backup in the same folder: NAME.bak.
-    std::string backupName() const { return base + ".bak"; }
+    // The name of its backup in the same folder.
+    std::string backupName() const { return BackupOf(base); }
 };
 
 // Refusals come back as reasons: "it is a folder", "it is not a regular file",

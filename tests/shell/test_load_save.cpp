@@ -90,6 +90,7 @@ private slots:
     void ownSaveIsNotAChangeOnDisk();
     void saveWithoutABackupSaysSoOnce();
     void saveNotMadePermanentSaysSo();
+    void saveNotMadePermanentWithoutABackupSaysBoth();
 
 private:
     LimitedLineEdit* box(const QString& name) const { return m_w->control<LimitedLineEdit>(name); }
@@ -421,12 +422,41 @@ void LoadSaveTest::saveNotMadePermanentSaysSo()
     QCOMPARE(m_w->titles, QStringList{"Save"});
     QCOMPARE(m_w->errors,
              QStringList{"\"" + m_w->path +
-                         "\" was saved, but the disk reported an error while making it permanent (the "
-                         "disk reported an error). The state from before the save is in \"" +
+                         "\" was saved, but making it permanent failed: the disk reported an error. The "
+                         "state from before the save is in \"" +
                          m_w->path + ".bak\"."});
     QCOMPARE(m_w->fileBytes()[testing::ZsnesOffset(layout::PlayHours)], std::uint8_t{5});
     QVERIFY(
         firstDifference(testing::readFile(testing::nativePath(m_w->path + ".bak")), stateBytes()).isEmpty());
+}
+
+// A name that leaves no room for ".bak" is saved with no backup, and the flush of the folder
+// after the new file took the name fails: one message says both.
+void LoadSaveTest::saveNotMadePermanentWithoutABackupSaysBoth()
+{
+    class FolderFlushFails : public sys::FaultPlan {
+    public:
+        int failure(sys::Call call) override
+        {
+            renamed = renamed || call == sys::Call::Rename;
+            return renamed && call == sys::Call::Fsync ? EIO : 0;
+        }
+        bool renamed = false;  // no backup: the file's is the only rename
+    } plan;
+    const QString name = QString(248, QChar('n')) + QStringLiteral(".zst");
+    const QString path = m_w->filePath(name);
+    QVERIFY(testing::writeFile(testing::nativePath(path), stateBytes()));
+    m_w->load(path);
+    box("txtHours")->setText("5");
+    sys::setFaultPlan(&plan);
+    m_w->save();
+    sys::setFaultPlan(nullptr);
+    QCOMPARE(m_w->titles, QStringList{"Save"});
+    QCOMPARE(m_w->errors, QStringList{"\"" + path +
+                                      "\" was saved, but making it permanent failed: the disk reported an "
+                                      "error, and no backup of it could be kept: its name is too long."});
+    QCOMPARE(testing::readFile(testing::nativePath(path))[testing::ZsnesOffset(layout::PlayHours)],
+             std::uint8_t{5});
 }
 
 QTEST_MAIN(LoadSaveTest)
