@@ -4,8 +4,6 @@
 .p816
 .smart -
 
-COPIED = 16384                  ; the size of work.bin (cartridge.h, CopiedBytes)
-
 .segment "CODE"
 reset:
         sei
@@ -14,7 +12,7 @@ reset:
         rep #$30                ; 16-bit accumulator and index registers
         .a16
         .i16
-        lda #COPIED - 1
+        lda #data_end - data - 1  ; as many bytes as work.bin holds
         ldx #.loword(data)
         ldy #$0000
         mvn #^data, #$7E        ; from the data's bank to work RAM's first bank
@@ -24,9 +22,9 @@ idle:
 .segment "HEADER"               ; 00:FFC0
         .byte "TESSARIL TEST CART   "      ; 21 characters
         .byte $21               ; HiROM
-        .byte $02               ; ROM, RAM and battery
+        .byte $02               ; ROM, RAM and battery (make_cart sets it for each size)
         .byte $07               ; ROM of 128 KiB
-        .byte $03               ; battery RAM of 8 KiB (1 KiB << 3)
+        .byte $03               ; battery RAM of 8 KiB, 1 KiB << 3 (likewise)
         .byte $01               ; region
         .byte $00               ; maker
         .byte $00               ; version
@@ -39,3 +37,4 @@ idle:
 .segment "DATA"                 ; C1:0000
 data:
         .incbin "work.bin"
+data_end:
