@@ -48,6 +48,10 @@ using Clock = std::chrono::steady_clock;
 fs::path g_folder;
 fs::path g_crowded;  // a folder with 1,000 other files
 
+// What a load reads of a ZSNES state, and all a save may write of it: its first bytes, up to
+// the last value of work RAM.
+constexpr std::size_t ZsnesHead = testing::ZsnesOffset(layout::RequiredLength);
+
 std::string stateFile(const char* name, const fs::path& folder = g_folder)
 {
     const fs::path path = folder / name;
@@ -187,7 +191,7 @@ void saveInPlace(benchmark::State& state, const fs::path& folder)
     fs::create_hard_link(path, folder / "inplace-link.zst");
     const std::string floorPath = stateFile("inplace-floor.zst", folder);
     std::vector<std::uint8_t> head = plainRead(floorPath);
-    head.resize(testing::ZsnesOffset(layout::RequiredLength));
+    head.resize(ZsnesHead);
     Alternating requests(LoadSaveState(path).value());
     paired(
         state, [&] { return durableWriteInPlace(floorPath, head); },
@@ -223,7 +227,7 @@ void SaveUnchanged(benchmark::State& state)
     if (!WriteSaveState(path, request).ok())  // the first save settles the second HP copy
         state.SkipWithError("the first save failed");
     const std::string floorPath = stateFile("unchanged-floor.zst");
-    std::vector<std::uint8_t> head(layout::RequiredLength);
+    std::vector<std::uint8_t> head(ZsnesHead);
     paired(
         state, [&] { return readAndFlush(floorPath, head); },
         [&] { return WriteSaveState(path, request).ok(); });
@@ -475,13 +479,15 @@ int main(int argc, char** argv)
         std::string floor;
         double goal;  // 0: none
     };
+    char head[32];
+    std::snprintf(head, sizeof head, "0x%zX bytes", ZsnesHead);
     std::vector<Goal> goals{
         {"Load", "one read of the file", 1.0},
         {"SaveReplacing", "new file+fsync+rename+fsync folder", 1.1},
-        {"SaveInPlace", "pwrite 0x4B45 bytes+fdatasync", 1.1},
+        {"SaveInPlace", std::string("pwrite ") + head + "+fdatasync", 1.1},
         {"SaveReplacingCrowded", "the same, 1,000 files in the folder", 1.1},
         {"SaveInPlaceCrowded", "the same, 1,000 files in the folder", 1.1},
-        {"SaveUnchanged", "pread 0x4B45 bytes+fdatasync", 1.1},
+        {"SaveUnchanged", std::string("pread ") + head + "+fdatasync", 1.1},
         {"LoadSaveReload", "read+replace floor+read", 0},
     };
     for (const RealForm& form : RealForms) {
