@@ -1,9 +1,10 @@
 // Load and save of a real-sized save state, each beside the floor of the same guarantees
-// made with raw system calls: one read of the file for a load; a new file of the same bytes,
-// flushed, renamed over the old one and the folder flushed, for a save that replaces the
-// file; one positioned write of the first bytes and a flush of the data for a save in place;
-// a read of the first bytes and a flush for a save of the bytes the file already holds. The
-// saves run again in a folder that holds 1,000 other files, as an emulator's may.
+// made with raw system calls: a read of the first bytes of the file, all a load reads of a
+// ZSNES state, for a load; a new file of the same bytes, flushed, renamed over the old one and
+// the folder flushed, for a save that replaces the file; one positioned write of the first
+// bytes and a flush of the data for a save in place; a read of the first bytes and a flush for
+// a save of the bytes the file already holds. The saves run again in a folder that holds 1,000
+// other files, as an emulator's may.
 // The states of the other emulators: a load of each beside one read of the file and zlib's
 // inflate of its compressed bytes, the writing of a compressed form beside zlib's deflate of
 // the same bytes, and a save of each beside the replace floor of its bytes (a compressed
@@ -64,11 +65,13 @@ std::string stateFile(const char* name, const fs::path& folder = g_folder)
 
 // ---- Floors: the same guarantees with raw system calls ---------------------------------
 
-// Into a buffer of its own that stays: the floor pays no page faults for fresh memory, which
-// cost here (a virtual machine) as much as reading the file.
+// The first `size` bytes, into a buffer of their own that stays (one for each size): the floor
+// pays no page faults for fresh memory, which cost here (a virtual machine) as much as reading
+// the file.
 const std::vector<std::uint8_t>& plainRead(const std::string& path, std::size_t size = testing::FixtureSize)
 {
-    static std::vector<std::uint8_t> bytes;
+    static std::map<std::size_t, std::vector<std::uint8_t>> buffers;
+    std::vector<std::uint8_t>& bytes = buffers[size];
     bytes.resize(size);
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     std::size_t got = 0;
@@ -169,7 +172,8 @@ void Load(benchmark::State& state)
 {
     const std::string path = stateFile("load.zst");
     paired(
-        state, [&] { return !plainRead(path).empty(); }, [&] { return LoadSaveState(path).ok(); });
+        state, [&] { return plainRead(path, ZsnesHead).size() == ZsnesHead; },
+        [&] { return LoadSaveState(path).ok(); });
 }
 
 void saveReplacing(benchmark::State& state, const fs::path& folder)
@@ -243,7 +247,10 @@ void LoadSaveReload(benchmark::State& state)
     Alternating requests(shown);
     paired(
         state,
-        [&] { return durableReplace(floorPath, plainRead(floorPath)) && !plainRead(floorPath).empty(); },
+        [&] {
+            return durableReplace(floorPath, plainRead(floorPath)) &&
+                   plainRead(floorPath, ZsnesHead).size() == ZsnesHead;
+        },
         [&] {
             SaveResult saved = SaveAndReload(path, requests.next(), {.Loaded = shown.Snapshot});
             if (!saved.ok() || !saved.Reloaded)
@@ -482,13 +489,13 @@ int main(int argc, char** argv)
     char head[32];
     std::snprintf(head, sizeof head, "0x%zX bytes", ZsnesHead);
     std::vector<Goal> goals{
-        {"Load", "one read of the file", 1.0},
+        {"Load", std::string("read ") + head, 1.0},
         {"SaveReplacing", "new file+fsync+rename+fsync folder", 1.1},
         {"SaveInPlace", std::string("pwrite ") + head + "+fdatasync", 1.1},
         {"SaveReplacingCrowded", "the same, 1,000 files in the folder", 1.1},
         {"SaveInPlaceCrowded", "the same, 1,000 files in the folder", 1.1},
         {"SaveUnchanged", std::string("pread ") + head + "+fdatasync", 1.1},
-        {"LoadSaveReload", "read+replace floor+read", 0},
+        {"LoadSaveReload", std::string("read+replace floor+read ") + head, 0},
     };
     for (const RealForm& form : RealForms) {
         goals.push_back({loadName(form),
