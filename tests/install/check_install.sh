@@ -17,7 +17,7 @@ type=application/x-zsnes-savestate
 snes9x=application/x-snes9x-savestate
 retroarch=application/x-retroarch-savestate
 
-source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../checks.sh"
 
 for tool in cmake desktop-file-validate appstreamcli update-mime-database od groff; do
     command -v "$tool" >/dev/null || { echo "install_check: $tool is not installed" >&2; exit 1; }

@@ -11,7 +11,7 @@ build=${1:?$usage}
 version=${2:?$usage}
 IFS=';' read -ra icon_sizes <<<"${3:?$usage}"
 
-source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../checks.sh"
 
 for tool in cpack dpkg-deb dpkg-shlibdeps file; do
     command -v "$tool" >/dev/null || { echo "package_contents: $tool is not installed" >&2; exit 1; }
