@@ -94,7 +94,7 @@ crashtest: deps-run configure
 # Power cuts right after saves, SAVES for each way of saving: root, an ext4 image on a loop
 # device. Not part of `make test`.
 SAVES ?= 10
-powercut: configure
+powercut: deps-run configure
 	@$(call need,$(POWERCUT_PACKAGES))
 	@[ "$$(id -u)" = 0 ] || { echo "make powercut mounts a loop device: run it as root" >&2; exit 1; }
 	cmake --build $(BUILD) -j $(JOBS) --target save_once
