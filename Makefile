@@ -132,7 +132,8 @@ package:
 	cmake --build build-package -j $(JOBS) --target tessaril-editor
 	rm -f build-package/*.deb
 	cd build-package && umask 022 && cpack
-	mkdir -p $(BUILD) && cp build-package/*.deb $(BUILD)/
+	@# Only this package in $(BUILD), so that the README's ./build/tessaril-editor_*.deb is one file.
+	mkdir -p $(BUILD) && rm -f $(BUILD)/tessaril-editor_*.deb && cp build-package/*.deb $(BUILD)/
 	cd build-package && lintian --fail-on error,warning --display-info --tag-display-limit 0 *.deb
 	@cd build-package && echo "Made $(BUILD)/$$(ls *.deb), and lintian passes it."
 
