@@ -81,7 +81,7 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	@# A missed goal shows as an ignored error and does not stop the benchmarks after it.
 	-./build-bench/document_bench
-	@[ ! -x bench/startup_bench.sh ] || bench/startup_bench.sh build-bench
+	bench/startup_bench.sh build-bench
 
 # Saves killed with SIGKILL at random instants: KILLS per way of saving (replace, named
 # temporary, in place, a raw snapshot replaced from memory, a compressed slot written whole).
