@@ -6,13 +6,13 @@
 // a save of the bytes the file already holds. The saves run again in a folder that holds 1,000
 // other files, as an emulator's may.
 // The states of the other emulators: a load of each beside one read of the file and zlib's
-// inflate of its compressed bytes, the writing of a compressed form beside zlib's deflate of
-// the same bytes, and a save of each beside the replace floor of its bytes (a compressed
-// form: with zlib's deflate of its unpacked data first, and once more with the read and
-// inflate of the file before that). Every iteration runs the floor and
-// the work, so both see the same disk; the summary prints the median of each work's time as
-// a multiple of its floor's. Last, the peak memory of one save of a 100 MB state, and of one
-// load and one save of each form, each in a process of its own.
+// inflate of its compressed bytes; the writing of a compressed form beside zlib's deflate of
+// what its writer must compress again (all the data of a gzip file, only the changed chunks of
+// an RZIP one); a save of a raw form beside the replace floor of its bytes, and of a compressed
+// form beside the read and inflate of the file, that deflate and the replace floor. Every
+// iteration runs the floor and the work, so both see the same disk; the summary prints the
+// median of each work's time as a multiple of its floor's. Last, the peak memory of one save of
+// a 100 MB state, and of one load and one save of each form, each in a process of its own.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -119,8 +120,12 @@ bool readAndFlush(const std::string& path, std::vector<std::uint8_t>& head)
 
 // ---- The work --------------------------------------------------------------------------
 
-// Two saves that differ in the lowest and the highest byte a save writes, taken in turn so
-// that every save changes the file across the whole stretch of bytes it may write.
+// The bytes of work RAM that the edits of the saves and encodings below change: the play hours
+// and the morph power, the lowest and the highest value a save writes.
+constexpr std::size_t EditedBytes[] = {layout::PlayHours, layout::MorphPower};
+
+// Two saves that differ in the bytes above, taken in turn so that every save changes the file
+// across the whole stretch of bytes it may write.
 struct Alternating {
     explicit Alternating(const LoadedState& state) : first(testing::EveryGrant(state)), second(first)
     {
@@ -311,32 +316,62 @@ void LoadForm(benchmark::State& state, RealForm form)
         [&] { return LoadSaveState(path).ok(); });
 }
 
-// The whole unpacked data deflated at the level the form uses, as its writer would deflate it.
-bool deflated(const testing::Bytes& data, formats::Packing packing)
+// What a writer of a compressed form must deflate again when the edited bytes change, as
+// pieces of unpacked data: a gzip file is one stream, all of it; an RZIP file is chunks
+// compressed apart, and only those that hold an edited byte change.
+struct ToDeflate {
+    std::vector<testing::Bytes> pieces;
+    std::size_t chunks = 1;  // of the whole data
+};
+
+ToDeflate toDeflate(const testing::Bytes& file, formats::Packing packing)
 {
-    return packing == formats::Packing::Gzip ? !testing::gzipped(data).empty()
-                                             : !testing::rzipped(data).empty();
+    const auto where = formats::Locate(file).value();
+    const testing::Bytes& data = where.unpacked;
+    if (packing != formats::Packing::Rzip)
+        return {{data}, 1};
+    const std::size_t chunkSize = testing::getLittle(file, 8, 4);  // RZIP's header
+    std::set<std::size_t> edited;
+    for (const std::size_t address : EditedBytes)
+        edited.insert((where.offset + address) / chunkSize);
+    ToDeflate out{{}, (data.size() + chunkSize - 1) / chunkSize};
+    for (const std::size_t chunk : edited) {
+        const auto first = data.begin() + static_cast<std::ptrdiff_t>(chunk * chunkSize);
+        out.pieces.emplace_back(
+            first, first + static_cast<std::ptrdiff_t>(std::min(chunkSize, data.size() - chunk * chunkSize)));
+    }
+    return out;
 }
 
-// The new bytes of a compressed state with changed work RAM, beside zlib's deflate of the
-// whole unpacked data at the level the form uses.
+// The pieces deflated at the level the form uses, as its writer would deflate them.
+bool deflated(const ToDeflate& what, formats::Packing packing)
+{
+    for (const testing::Bytes& piece : what.pieces)
+        if ((packing == formats::Packing::Gzip ? testing::gzipped(piece) : testing::rzipped(piece)).empty())
+            return false;
+    return true;
+}
+
+// The new bytes of a compressed state with the edited bytes of work RAM changed, beside zlib's
+// deflate of what its writer must compress again.
 void EncodeForm(benchmark::State& state, RealForm form)
 {
     const testing::Bytes file = testing::readFile(realStateFile(form.file));
     const auto where = formats::Locate(file).value();
     testing::Bytes workRam(where.workRam(file).begin(), where.workRam(file).end());
-    workRam[layout::Money] ^= 1;
-    const testing::Bytes& data = where.unpacked;
+    for (const std::size_t address : EditedBytes)
+        workRam[address] ^= 1;
+    const ToDeflate floor = toDeflate(file, form.packing);
     paired(
-        state, [&] { return deflated(data, form.packing); },
+        state, [&] { return deflated(floor, form.packing); },
         [&] { return !formats::Rewrite(file, where, workRam).empty(); });
 }
 
 // A save of the form as the window makes it (the values changed every time), beside the
-// replace floor of the file's bytes, after the deflate of its data when it is compressed; with
-// `inflating`, after the read and inflate of the file too, which a save of a compressed state
-// must do before anything else.
-void saveForm(benchmark::State& state, RealForm form, bool inflating)
+// replace floor of the file's bytes; of a compressed form, after the read and inflate of the
+// file, which its save must do before anything else, and the deflate of what its writer must
+// compress again.
+void SaveForm(benchmark::State& state, RealForm form)
 {
     const std::string source = realStateFile(form.file);
     const std::string path = (g_folder / (std::string("save-") + form.file)).string();
@@ -344,26 +379,17 @@ void saveForm(benchmark::State& state, RealForm form, bool inflating)
     fs::copy_file(source, path, fs::copy_options::overwrite_existing);
     fs::copy_file(source, floorPath, fs::copy_options::overwrite_existing);
     const testing::Bytes file = testing::readFile(source);
-    const testing::Bytes data = formats::Locate(file).value().unpacked;
+    const bool compressed = form.packing != formats::Packing::None;
+    const ToDeflate floor = compressed ? toDeflate(file, form.packing) : ToDeflate{};
     Alternating requests(LoadSaveState(path).value());
     paired(
         state,
         [&] {
-            return (!inflating || readAndInflate(floorPath, form.packing) > 0) &&
-                   (form.packing == formats::Packing::None || deflated(data, form.packing)) &&
+            return (!compressed ||
+                    (readAndInflate(floorPath, form.packing) > 0 && deflated(floor, form.packing))) &&
                    durableReplace(floorPath, file);
         },
         [&] { return WriteSaveState(path, requests.next()).ok(); });
-}
-
-void SaveForm(benchmark::State& state, RealForm form)
-{
-    saveForm(state, form, false);
-}
-
-void SaveInflatingForm(benchmark::State& state, RealForm form)
-{
-    saveForm(state, form, true);
 }
 
 // Disk flushes vary a lot from one moment to the next: several runs, and their median.
@@ -383,13 +409,20 @@ std::string encodeName(const RealForm& form)
 {
     return std::string("Encode/") + form.file;
 }
+// A save of a compressed form is measured with the read and inflate it begins with.
 std::string saveName(const RealForm& form)
 {
-    return std::string("Save/") + form.file;
+    return std::string(form.packing == formats::Packing::None ? "Save/" : "Save+inflate/") + form.file;
 }
-std::string inflatingName(const RealForm& form)
+
+// "deflate of 1 of 7 chunks"
+std::string deflateLabel(const RealForm& form)
 {
-    return std::string("Save+inflate/") + form.file;
+    if (form.packing != formats::Packing::Rzip)
+        return "deflate of the unpacked data";
+    const ToDeflate what = toDeflate(testing::readFile(realStateFile(form.file)), form.packing);
+    return "deflate of " + std::to_string(what.pieces.size()) + " of " + std::to_string(what.chunks) +
+           " chunks";
 }
 
 // Disk flushes vary a lot from one moment to the next: several runs, and their median.
@@ -408,8 +441,6 @@ void registerForms()
         if (form.packing != formats::Packing::None)
             registerForm(encodeName(form), EncodeForm, form);
         registerForm(saveName(form), SaveForm, form);
-        if (form.packing != formats::Packing::None)
-            registerForm(inflatingName(form), SaveInflatingForm, form);
     }
 }
 
@@ -501,16 +532,14 @@ int main(int argc, char** argv)
         goals.push_back({loadName(form),
                          form.packing == formats::Packing::None ? "one read of the file" : "one read+inflate",
                          1.1});
-        if (form.packing != formats::Packing::None)
-            goals.push_back({encodeName(form), "deflate of the unpacked data", 1.2});
-        if (form.packing == formats::Packing::None)
+        if (form.packing == formats::Packing::None) {
             goals.push_back({saveName(form), "new file+fsync+rename+fsync folder", 1.1});
-        else {
-            goals.push_back({saveName(form), "deflate+the same replace", 1.2});
-            goals.push_back({inflatingName(form), "read+inflate+deflate+replace", 1.2});
+            continue;
         }
+        goals.push_back({encodeName(form), deflateLabel(form), 1.2});
+        goals.push_back({saveName(form), "read+inflate+" + deflateLabel(form) + "+replace", 1.2});
     }
-    std::printf("\nmedian time as a multiple of its floor\n%-43s %-35s %9s %9s %7s %5s\n", "work", "floor",
+    std::printf("\nmedian time as a multiple of its floor\n%-43s %-50s %9s %9s %7s %5s\n", "work", "floor",
                 "work us", "floor us", "ratio", "goal");
     int missed = 0;
     for (const auto& g : goals) {
@@ -521,7 +550,7 @@ int main(int argc, char** argv)
         const double ratio = counters["ratio"];
         const bool miss = g.goal > 0 && ratio > g.goal;
         missed += miss;
-        std::printf("%-43s %-35s %9.1f %9.1f %6.2fx ", g.work.c_str(), g.floor.c_str(),
+        std::printf("%-43s %-50s %9.1f %9.1f %6.2fx ", g.work.c_str(), g.floor.c_str(),
                     double(counters["work_us"]), double(counters["floor_us"]), ratio);
         if (g.goal > 0)
             std::printf("%4.1fx%s\n", g.goal, miss ? "  MISSED" : "");
