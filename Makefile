@@ -20,7 +20,7 @@ TEST_PACKAGES  := googletest libgtest-dev qt6-svg-dev xvfb xauth xdotool x11-uti
                   libretro-bsnes-mercury-performance exfatprogs exfat-fuse
 # The Debian package: CPack calls dpkg-shlibdeps (dpkg-dev), which needs file; then lintian.
 PACKAGE_PACKAGES := dpkg-dev file lintian
-BENCH_PACKAGES := libbenchmark-dev libx11-dev xvfb xauth
+BENCH_PACKAGES := libbenchmark-dev libx11-dev xvfb
 # The fuzz targets also need clang's own runtime (sanitizers, libFuzzer), found from its version.
 FUZZ_PACKAGES  := clang zlib1g-dev
 # The power-cut check: an ext4 image on a loop device.

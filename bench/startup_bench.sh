@@ -17,16 +17,11 @@ timer="$build/map_wait"
 [ -x "$bare" ] || fail "no $bare (configure with -DTESSARIL_BENCH=ON)"
 [ -x "$timer" ] || fail "no $timer (configure with -DTESSARIL_BENCH=ON)"
 
-if [ "${STARTUP_BENCH_INSIDE_X:-}" != 1 ]; then
-    command -v xvfb-run >/dev/null || fail "xvfb-run is not installed"
-    export STARTUP_BENCH_INSIDE_X=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$build" "$runs"
-fi
+command -v Xvfb >/dev/null || fail "Xvfb is not installed"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
+source "$(dirname "$0")/../tests/smoke/x_session.sh"
+start_session
+start_x_server
 
 # One unmeasured run of each warms the file cache and the font cache.
 "$timer" "$editor" >/dev/null 2>&1 || fail "the editor showed no window"
