@@ -20,7 +20,7 @@ TEST_PACKAGES  := googletest libgtest-dev qt6-svg-dev xvfb xauth xdotool x11-uti
                   libretro-bsnes-mercury-performance exfatprogs exfat-fuse
 # The Debian package: CPack calls dpkg-shlibdeps (dpkg-dev), which needs file; then lintian.
 PACKAGE_PACKAGES := dpkg-dev file lintian
-BENCH_PACKAGES := libbenchmark-dev libx11-dev xvfb xauth
+BENCH_PACKAGES := libbenchmark-dev libx11-dev xvfb
 # The fuzz targets also need clang's own runtime (sanitizers, libFuzzer), found from its version.
 FUZZ_PACKAGES  := clang zlib1g-dev
 # The power-cut check: an ext4 image on a loop device.
@@ -81,7 +81,7 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	@# A missed goal shows as an ignored error and does not stop the benchmarks after it.
 	-./build-bench/document_bench
-	@[ ! -x bench/startup_bench.sh ] || bench/startup_bench.sh build-bench
+	bench/startup_bench.sh build-bench
 
 # Saves killed with SIGKILL at random instants: KILLS per way of saving (replace, named
 # temporary, in place, a raw snapshot replaced from memory, a compressed slot written whole).
@@ -94,7 +94,7 @@ crashtest: deps-run configure
 # Power cuts right after saves, SAVES for each way of saving: root, an ext4 image on a loop
 # device. Not part of `make test`.
 SAVES ?= 10
-powercut: configure
+powercut: deps-run configure
 	@$(call need,$(POWERCUT_PACKAGES))
 	@[ "$$(id -u)" = 0 ] || { echo "make powercut mounts a loop device: run it as root" >&2; exit 1; }
 	cmake --build $(BUILD) -j $(JOBS) --target save_once
@@ -132,7 +132,8 @@ package:
 	cmake --build build-package -j $(JOBS) --target tessaril-editor
 	rm -f build-package/*.deb
 	cd build-package && umask 022 && cpack
-	mkdir -p $(BUILD) && cp build-package/*.deb $(BUILD)/
+	@# Only this package in $(BUILD), so that the README's ./build/tessaril-editor_*.deb is one file.
+	mkdir -p $(BUILD) && rm -f $(BUILD)/tessaril-editor_*.deb && cp build-package/*.deb $(BUILD)/
 	cd build-package && lintian --fail-on error,warning --display-info --tag-display-limit 0 *.deb
 	@cd build-package && echo "Made $(BUILD)/$$(ls *.deb), and lintian passes it."
 

@@ -1,17 +1,18 @@
 // Load and save of a real-sized save state, each beside the floor of the same guarantees
-// made with raw system calls: one read of the file for a load; a new file of the same bytes,
-// flushed, renamed over the old one and the folder flushed, for a save that replaces the
-// file; one positioned write of the first bytes and a flush of the data for a save in place;
-// a read of the first bytes and a flush for a save of the bytes the file already holds. The
-// saves run again in a folder that holds 1,000 other files, as an emulator's may.
+// made with raw system calls: a read of the first bytes of the file, all a load reads of a
+// ZSNES state, for a load; a new file of the same bytes, flushed, renamed over the old one and
+// the folder flushed, for a save that replaces the file; one positioned write of the first
+// bytes and a flush of the data for a save in place; a read of the first bytes and a flush for
+// a save of the bytes the file already holds. The saves run again in a folder that holds 1,000
+// other files, as an emulator's may.
 // The states of the other emulators: a load of each beside one read of the file and zlib's
-// inflate of its compressed bytes, the writing of a compressed form beside zlib's deflate of
-// the same bytes, and a save of each beside the replace floor of its bytes (a compressed
-// form: with zlib's deflate of its unpacked data first, and once more with the read and
-// inflate of the file before that). Every iteration runs the floor and
-// the work, so both see the same disk; the summary prints the median of each work's time as
-// a multiple of its floor's. Last, the peak memory of one save of a 100 MB state, and of one
-// load and one save of each form, each in a process of its own.
+// inflate of its compressed bytes; the writing of a compressed form beside zlib's deflate of
+// what its writer must compress again (all the data of a gzip file, only the changed chunks of
+// an RZIP one); a save of a raw form beside the replace floor of its bytes, and of a compressed
+// form beside the read and inflate of the file, that deflate and the replace floor. Every
+// iteration runs the floor and the work, so both see the same disk; the summary prints the
+// median of each work's time as a multiple of its floor's. Last, the peak memory of one save of
+// a 100 MB state, and of one load and one save of each form, each in a process of its own.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,10 @@ using Clock = std::chrono::steady_clock;
 fs::path g_folder;
 fs::path g_crowded;  // a folder with 1,000 other files
 
+// What a load reads of a ZSNES state, and all a save may write of it: its first bytes, up to
+// the last value of work RAM.
+constexpr std::size_t ZsnesHead = testing::ZsnesOffset(layout::RequiredLength);
+
 std::string stateFile(const char* name, const fs::path& folder = g_folder)
 {
     const fs::path path = folder / name;
@@ -60,11 +66,13 @@ std::string stateFile(const char* name, const fs::path& folder = g_folder)
 
 // ---- Floors: the same guarantees with raw system calls ---------------------------------
 
-// Into a buffer of its own that stays: the floor pays no page faults for fresh memory, which
-// cost here (a virtual machine) as much as reading the file.
+// The first `size` bytes, into a buffer of their own that stays (one for each size): the floor
+// pays no page faults for fresh memory, which cost here (a virtual machine) as much as reading
+// the file.
 const std::vector<std::uint8_t>& plainRead(const std::string& path, std::size_t size = testing::FixtureSize)
 {
-    static std::vector<std::uint8_t> bytes;
+    static std::map<std::size_t, std::vector<std::uint8_t>> buffers;
+    std::vector<std::uint8_t>& bytes = buffers[size];
     bytes.resize(size);
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     std::size_t got = 0;
@@ -112,8 +120,12 @@ bool readAndFlush(const std::string& path, std::vector<std::uint8_t>& head)
 
 // ---- The work --------------------------------------------------------------------------
 
-// Two saves that differ in the lowest and the highest byte a save writes, taken in turn so
-// that every save changes the file across the whole stretch of bytes it may write.
+// The bytes of work RAM that the edits of the saves and encodings below change: the play hours
+// and the morph power, the lowest and the highest value a save writes.
+constexpr std::size_t EditedBytes[] = {layout::PlayHours, layout::MorphPower};
+
+// Two saves that differ in the bytes above, taken in turn so that every save changes the file
+// across the whole stretch of bytes it may write.
 struct Alternating {
     explicit Alternating(const LoadedState& state) : first(testing::EveryGrant(state)), second(first)
     {
@@ -165,7 +177,8 @@ void Load(benchmark::State& state)
 {
     const std::string path = stateFile("load.zst");
     paired(
-        state, [&] { return !plainRead(path).empty(); }, [&] { return LoadSaveState(path).ok(); });
+        state, [&] { return plainRead(path, ZsnesHead).size() == ZsnesHead; },
+        [&] { return LoadSaveState(path).ok(); });
 }
 
 void saveReplacing(benchmark::State& state, const fs::path& folder)
@@ -187,7 +200,7 @@ void saveInPlace(benchmark::State& state, const fs::path& folder)
     fs::create_hard_link(path, folder / "inplace-link.zst");
     const std::string floorPath = stateFile("inplace-floor.zst", folder);
     std::vector<std::uint8_t> head = plainRead(floorPath);
-    head.resize(testing::ZsnesOffset(layout::RequiredLength));
+    head.resize(ZsnesHead);
     Alternating requests(LoadSaveState(path).value());
     paired(
         state, [&] { return durableWriteInPlace(floorPath, head); },
@@ -223,7 +236,7 @@ void SaveUnchanged(benchmark::State& state)
     if (!WriteSaveState(path, request).ok())  // the first save settles the second HP copy
         state.SkipWithError("the first save failed");
     const std::string floorPath = stateFile("unchanged-floor.zst");
-    std::vector<std::uint8_t> head(layout::RequiredLength);
+    std::vector<std::uint8_t> head(ZsnesHead);
     paired(
         state, [&] { return readAndFlush(floorPath, head); },
         [&] { return WriteSaveState(path, request).ok(); });
@@ -239,7 +252,10 @@ void LoadSaveReload(benchmark::State& state)
     Alternating requests(shown);
     paired(
         state,
-        [&] { return durableReplace(floorPath, plainRead(floorPath)) && !plainRead(floorPath).empty(); },
+        [&] {
+            return durableReplace(floorPath, plainRead(floorPath)) &&
+                   plainRead(floorPath, ZsnesHead).size() == ZsnesHead;
+        },
         [&] {
             SaveResult saved = SaveAndReload(path, requests.next(), {.Loaded = shown.Snapshot});
             if (!saved.ok() || !saved.Reloaded)
@@ -300,32 +316,62 @@ void LoadForm(benchmark::State& state, RealForm form)
         [&] { return LoadSaveState(path).ok(); });
 }
 
-// The whole unpacked data deflated at the level the form uses, as its writer would deflate it.
-bool deflated(const testing::Bytes& data, formats::Packing packing)
+// What a writer of a compressed form must deflate again when the edited bytes change, as
+// pieces of unpacked data: a gzip file is one stream, all of it; an RZIP file is chunks
+// compressed apart, and only those that hold an edited byte change.
+struct ToDeflate {
+    std::vector<testing::Bytes> pieces;
+    std::size_t chunks = 1;  // of the whole data
+};
+
+ToDeflate toDeflate(const testing::Bytes& file, formats::Packing packing)
 {
-    return packing == formats::Packing::Gzip ? !testing::gzipped(data).empty()
-                                             : !testing::rzipped(data).empty();
+    const auto where = formats::Locate(file).value();
+    const testing::Bytes& data = where.unpacked;
+    if (packing != formats::Packing::Rzip)
+        return {{data}, 1};
+    const std::size_t chunkSize = testing::getLittle(file, 8, 4);  // RZIP's header
+    std::set<std::size_t> edited;
+    for (const std::size_t address : EditedBytes)
+        edited.insert((where.offset + address) / chunkSize);
+    ToDeflate out{{}, (data.size() + chunkSize - 1) / chunkSize};
+    for (const std::size_t chunk : edited) {
+        const auto first = data.begin() + static_cast<std::ptrdiff_t>(chunk * chunkSize);
+        out.pieces.emplace_back(
+            first, first + static_cast<std::ptrdiff_t>(std::min(chunkSize, data.size() - chunk * chunkSize)));
+    }
+    return out;
 }
 
-// The new bytes of a compressed state with changed work RAM, beside zlib's deflate of the
-// whole unpacked data at the level the form uses.
+// The pieces deflated at the level the form uses, as its writer would deflate them.
+bool deflated(const ToDeflate& what, formats::Packing packing)
+{
+    for (const testing::Bytes& piece : what.pieces)
+        if ((packing == formats::Packing::Gzip ? testing::gzipped(piece) : testing::rzipped(piece)).empty())
+            return false;
+    return true;
+}
+
+// The new bytes of a compressed state with the edited bytes of work RAM changed, beside zlib's
+// deflate of what its writer must compress again.
 void EncodeForm(benchmark::State& state, RealForm form)
 {
     const testing::Bytes file = testing::readFile(realStateFile(form.file));
     const auto where = formats::Locate(file).value();
     testing::Bytes workRam(where.workRam(file).begin(), where.workRam(file).end());
-    workRam[layout::Money] ^= 1;
-    const testing::Bytes& data = where.unpacked;
+    for (const std::size_t address : EditedBytes)
+        workRam[address] ^= 1;
+    const ToDeflate floor = toDeflate(file, form.packing);
     paired(
-        state, [&] { return deflated(data, form.packing); },
+        state, [&] { return deflated(floor, form.packing); },
         [&] { return !formats::Rewrite(file, where, workRam).empty(); });
 }
 
 // A save of the form as the window makes it (the values changed every time), beside the
-// replace floor of the file's bytes, after the deflate of its data when it is compressed; with
-// `inflating`, after the read and inflate of the file too, which a save of a compressed state
-// must do before anything else.
-void saveForm(benchmark::State& state, RealForm form, bool inflating)
+// replace floor of the file's bytes; of a compressed form, after the read and inflate of the
+// file, which its save must do before anything else, and the deflate of what its writer must
+// compress again.
+void SaveForm(benchmark::State& state, RealForm form)
 {
     const std::string source = realStateFile(form.file);
     const std::string path = (g_folder / (std::string("save-") + form.file)).string();
@@ -333,26 +379,17 @@ void saveForm(benchmark::State& state, RealForm form, bool inflating)
     fs::copy_file(source, path, fs::copy_options::overwrite_existing);
     fs::copy_file(source, floorPath, fs::copy_options::overwrite_existing);
     const testing::Bytes file = testing::readFile(source);
-    const testing::Bytes data = formats::Locate(file).value().unpacked;
+    const bool compressed = form.packing != formats::Packing::None;
+    const ToDeflate floor = compressed ? toDeflate(file, form.packing) : ToDeflate{};
     Alternating requests(LoadSaveState(path).value());
     paired(
         state,
         [&] {
-            return (!inflating || readAndInflate(floorPath, form.packing) > 0) &&
-                   (form.packing == formats::Packing::None || deflated(data, form.packing)) &&
+            return (!compressed ||
+                    (readAndInflate(floorPath, form.packing) > 0 && deflated(floor, form.packing))) &&
                    durableReplace(floorPath, file);
         },
         [&] { return WriteSaveState(path, requests.next()).ok(); });
-}
-
-void SaveForm(benchmark::State& state, RealForm form)
-{
-    saveForm(state, form, false);
-}
-
-void SaveInflatingForm(benchmark::State& state, RealForm form)
-{
-    saveForm(state, form, true);
 }
 
 // Disk flushes vary a lot from one moment to the next: several runs, and their median.
@@ -372,13 +409,20 @@ std::string encodeName(const RealForm& form)
 {
     return std::string("Encode/") + form.file;
 }
+// A save of a compressed form is measured with the read and inflate it begins with.
 std::string saveName(const RealForm& form)
 {
-    return std::string("Save/") + form.file;
+    return std::string(form.packing == formats::Packing::None ? "Save/" : "Save+inflate/") + form.file;
 }
-std::string inflatingName(const RealForm& form)
+
+// "deflate of 1 of 7 chunks"
+std::string deflateLabel(const RealForm& form)
 {
-    return std::string("Save+inflate/") + form.file;
+    if (form.packing != formats::Packing::Rzip)
+        return "deflate of the unpacked data";
+    const ToDeflate what = toDeflate(testing::readFile(realStateFile(form.file)), form.packing);
+    return "deflate of " + std::to_string(what.pieces.size()) + " of " + std::to_string(what.chunks) +
+           " chunks";
 }
 
 // Disk flushes vary a lot from one moment to the next: several runs, and their median.
@@ -397,8 +441,6 @@ void registerForms()
         if (form.packing != formats::Packing::None)
             registerForm(encodeName(form), EncodeForm, form);
         registerForm(saveName(form), SaveForm, form);
-        if (form.packing != formats::Packing::None)
-            registerForm(inflatingName(form), SaveInflatingForm, form);
     }
 }
 
@@ -475,29 +517,29 @@ int main(int argc, char** argv)
         std::string floor;
         double goal;  // 0: none
     };
+    char head[32];
+    std::snprintf(head, sizeof head, "0x%zX bytes", ZsnesHead);
     std::vector<Goal> goals{
-        {"Load", "one read of the file", 1.0},
+        {"Load", std::string("read ") + head, 1.0},
         {"SaveReplacing", "new file+fsync+rename+fsync folder", 1.1},
-        {"SaveInPlace", "pwrite 0x4B45 bytes+fdatasync", 1.1},
+        {"SaveInPlace", std::string("pwrite ") + head + "+fdatasync", 1.1},
         {"SaveReplacingCrowded", "the same, 1,000 files in the folder", 1.1},
         {"SaveInPlaceCrowded", "the same, 1,000 files in the folder", 1.1},
-        {"SaveUnchanged", "pread 0x4B45 bytes+fdatasync", 1.1},
-        {"LoadSaveReload", "read+replace floor+read", 0},
+        {"SaveUnchanged", std::string("pread ") + head + "+fdatasync", 1.1},
+        {"LoadSaveReload", std::string("read+replace floor+read ") + head, 0},
     };
     for (const RealForm& form : RealForms) {
         goals.push_back({loadName(form),
                          form.packing == formats::Packing::None ? "one read of the file" : "one read+inflate",
                          1.1});
-        if (form.packing != formats::Packing::None)
-            goals.push_back({encodeName(form), "deflate of the unpacked data", 1.2});
-        if (form.packing == formats::Packing::None)
+        if (form.packing == formats::Packing::None) {
             goals.push_back({saveName(form), "new file+fsync+rename+fsync folder", 1.1});
-        else {
-            goals.push_back({saveName(form), "deflate+the same replace", 1.2});
-            goals.push_back({inflatingName(form), "read+inflate+deflate+replace", 1.2});
+            continue;
         }
+        goals.push_back({encodeName(form), deflateLabel(form), 1.2});
+        goals.push_back({saveName(form), "read+inflate+" + deflateLabel(form) + "+replace", 1.2});
     }
-    std::printf("\nmedian time as a multiple of its floor\n%-43s %-35s %9s %9s %7s %5s\n", "work", "floor",
+    std::printf("\nmedian time as a multiple of its floor\n%-43s %-50s %9s %9s %7s %5s\n", "work", "floor",
                 "work us", "floor us", "ratio", "goal");
     int missed = 0;
     for (const auto& g : goals) {
@@ -508,7 +550,7 @@ int main(int argc, char** argv)
         const double ratio = counters["ratio"];
         const bool miss = g.goal > 0 && ratio > g.goal;
         missed += miss;
-        std::printf("%-43s %-35s %9.1f %9.1f %6.2fx ", g.work.c_str(), g.floor.c_str(),
+        std::printf("%-43s %-50s %9.1f %9.1f %6.2fx ", g.work.c_str(), g.floor.c_str(),
                     double(counters["work_us"]), double(counters["floor_us"]), ratio);
         if (g.goal > 0)
             std::printf("%4.1fx%s\n", g.goal, miss ? "  MISSED" : "");

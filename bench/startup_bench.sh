@@ -3,35 +3,25 @@
 # and peak resident memory, of the editor against a bare main window with a menu bar,
 # alternating runs under one headless X server. Goals: within 1.1 times the bare window's wall
 # time and 1.1 times its on-CPU time, within 4 MB of its memory. Exits 1 when a goal is missed.
-# Usage: startup_bench.sh <build dir with tessaril-editor and bare_window> [runs per program]
+# Usage: startup_bench.sh <build dir with tessaril-editor, bare_window and map_wait> [runs per program]
 set -euo pipefail
 
 fail() { echo "startup_bench: $*" >&2; exit 1; }
 
 build=$(cd "${1:?usage: startup_bench.sh <build dir> [runs]}" && pwd)
 runs=${2:-15}
-here=$(cd "$(dirname "$0")" && pwd)
 editor="$build/tessaril-editor"
 bare="$build/bare_window"
+timer="$build/map_wait"
 [ -x "$editor" ] || fail "no $editor"
 [ -x "$bare" ] || fail "no $bare (configure with -DTESSARIL_BENCH=ON)"
+[ -x "$timer" ] || fail "no $timer (configure with -DTESSARIL_BENCH=ON)"
 
-if [ "${STARTUP_BENCH_INSIDE_X:-}" != 1 ]; then
-    command -v xvfb-run >/dev/null || fail "xvfb-run is not installed"
-    export STARTUP_BENCH_INSIDE_X=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$build" "$runs"
-fi
+command -v Xvfb >/dev/null || fail "Xvfb is not installed"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
-
-timer="$build/map_wait"
-if [ ! -x "$timer" ]; then
-    timer="$work/map_wait"
-    cc -O2 -o "$timer" "$here/map_wait.c" -lX11 || fail "cannot build map_wait (needs libx11-dev)"
-fi
+source "$(dirname "$0")/../tests/smoke/x_session.sh"
+start_session
+start_x_server
 
 # One unmeasured run of each warms the file cache and the font cache.
 "$timer" "$editor" >/dev/null 2>&1 || fail "the editor showed no window"

@@ -12,13 +12,16 @@ editor=${1:?usage: take_screenshot.sh <editor binary> [output.png] [editor optio
 output=${2:-$(dirname "$0")/../docs/screenshot.png}
 shift $(($# < 2 ? $# : 2))
 [ -x "$editor" ] || fail "no editor binary at $editor"
-for tool in xvfb-run xdotool import awk; do
+for tool in Xvfb xdotool import awk; do
     command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
 source "$(dirname "$0")/../tests/smoke/x_session.sh"
-in_x_server "$0" "$editor" "$output" "$@"
+# "tessaril-editor 1.0" names the version in the caption.
+version=$("$editor" --version | head -n1)
+caption=$(caption_pattern "${version##* }")
 start_session
+start_x_server
 
 # A state of real size, the emulator's header, filler, and a party worth showing.
 state="$work/party.zst"
@@ -37,7 +40,7 @@ for timer in 0x3E2A 0x3E2C 0x3E2E 0x3E30; do poke "$state" $((timer)) '\x00'; do
 
 "$editor" "$state" "$@" >"$work/editor.log" 2>&1 &
 editor_pid=$!
-window=$(wait_window 100 '^Tessaril Save State Editor v[0-9.]*$') ||
+window=$(wait_window 100 "$caption") ||
     fail "the window did not appear (editor log: $(cat "$work/editor.log"))"
 sleep 1  # the state loads once the window stands
 ! xdotool search --onlyvisible --name '^Load$' >/dev/null 2>&1 || fail "the generated state did not load"

@@ -17,7 +17,7 @@ type=application/x-zsnes-savestate
 snes9x=application/x-snes9x-savestate
 retroarch=application/x-retroarch-savestate
 
-source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../checks.sh"
 
 for tool in cmake desktop-file-validate appstreamcli update-mime-database od groff; do
     command -v "$tool" >/dev/null || { echo "install_check: $tool is not installed" >&2; exit 1; }
@@ -97,10 +97,15 @@ check "lintian's overrides go into the package alone" test ! -e "$share/lintian"
 entry() { sed -n "s/^$1=//p" "$desktop"; }
 check "Exec takes one file" equals "$(entry Exec)" "tessaril-editor %f"
 check "TryExec names the program" equals "$(entry TryExec)" "tessaril-editor"
-check "MimeType lists the installed types" equals "$(entry MimeType)" "$type;$snes9x;$retroarch;"
+# The installed MIME package is the list of types; the entry and the metainfo name the same.
+mapfile -t package_types < <(sed -n 's/.*<mime-type type="\([^"]*\)">.*/\1/p' "$mimepackage" | sort)
 for t in "$type" "$snes9x" "$retroarch"; do
     check "the MIME package declares $t" grep -q "<mime-type type=\"$t\">" "$mimepackage"
 done
+same_types() {  # same_types <types, one a line>: the same as the MIME package's, in any order
+    equals "$(sort <<<"$1" | grep .)" "$(printf '%s\n' "${package_types[@]}")"
+}
+check "MimeType lists the installed types" same_types "$(entry MimeType | tr ';' '\n')"
 check "Keywords are given" test -n "$(entry Keywords)"
 main_categories() {
     local count=0 c
@@ -115,9 +120,8 @@ main_categories() {
 check "one main category" main_categories
 check "metainfo launches the installed entry" \
     grep -q '<launchable type="desktop-id">tessaril-editor.desktop</launchable>' "$metainfo"
-for t in "$type" "$snes9x" "$retroarch"; do
-    check "metainfo names the type $t" grep -q "<mediatype>$t</mediatype>" "$metainfo"
-done
+check "metainfo names the installed types" \
+    same_types "$(sed -n 's/.*<mediatype>\([^<]*\)<\/mediatype>.*/\1/p' "$metainfo")"
 check "metainfo gives the licence" grep -q '<project_license>MIT</project_license>' "$metainfo"
 check "metainfo has a screenshot" grep -q '<screenshot type="default">' "$metainfo"
 check "metainfo has a content rating" grep -q '<content_rating type="oars-1.1"/>' "$metainfo"

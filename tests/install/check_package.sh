@@ -11,7 +11,7 @@ build=${1:?$usage}
 version=${2:?$usage}
 IFS=';' read -ra icon_sizes <<<"${3:?$usage}"
 
-source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../checks.sh"
 
 for tool in cpack dpkg-deb dpkg-shlibdeps file; do
     command -v "$tool" >/dev/null || { echo "package_contents: $tool is not installed" >&2; exit 1; }
@@ -21,8 +21,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (umask 022 && cpack --config "$build/CPackConfig.cmake" -B "$work/out") >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; echo "package_contents: cpack failed" >&2; exit 1; }
-deb="$work/out/tessaril-editor_${version}_$(dpkg --print-architecture).deb"
-[ -f "$deb" ] || { ls "$work/out"; echo "package_contents: no $(basename "$deb")" >&2; exit 1; }
+debs=("$work/out"/*.deb)
+[ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] ||
+    { ls "$work/out"; echo "package_contents: cpack made no single .deb" >&2; exit 1; }
+deb=${debs[0]}
 
 # --- The files, and nothing else.
 expected=(

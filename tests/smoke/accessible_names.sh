@@ -2,9 +2,8 @@
 # A screen reader's view of the real editor: under a headless X server, in a D-Bus session with
 # the accessibility bus, the editor opens a state and atspi_walk.py walks its controls over
 # AT-SPI, as a screen reader does, and checks what each would be announced as. The X server
-# picks a free display itself (-displayfd), so that servers started beside it cannot take it,
-# and does not reset when its last client leaves: the bus launcher comes and goes before the
-# editor connects.
+# does not reset when its last client leaves: the bus launcher comes and goes before the editor
+# connects.
 # Usage: accessible_names.sh <path of tessaril-editor> <version>
 set -euo pipefail
 
@@ -28,16 +27,9 @@ if [ "${TESSARIL_INSIDE_DBUS:-}" != 1 ]; then
     exec dbus-run-session -- bash "$0" "$editor" "$version"
 fi
 start_session
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
+start_x_server
 bus_pid=
-trap 'status=$?; kill $bus_pid $xvfb_pid 2>/dev/null || true; (exit "$status"); end_session' EXIT
-for ((i = 0; i < 100; i++)); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "the X server did not start ($(cat "$work/xvfb.log"))"
-export DISPLAY=":$(cat "$work/display")"
+trap 'status=$?; [ -z "$bus_pid" ] || kill "$bus_pid" 2>/dev/null || true; (exit "$status"); end_session' EXIT
 
 # Slot 1 with lists that show entries of every kind, "255-Nothing" among them, and the
 # soldier's clothes.

@@ -8,10 +8,10 @@ editor=${1:?usage: cli_without_display.sh <editor binary> <version>}
 version=${2:?usage: cli_without_display.sh <editor binary> <version>}
 [ -x "$editor" ] || { echo "cli_without_display: no editor binary at $editor" >&2; exit 1; }
 
+source "$(dirname "$0")/../checks.sh"
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
 # run <args>...: runs the editor without a display; sets $status, $out and $err.
 run() {
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work" \
@@ -20,17 +20,18 @@ run() {
     out=$(cat "$work/out")
     err=$(cat "$work/err")
 }
-expect() {  # expect <what> <condition>...
+# expect <what> <condition>...: a check of the last run, which shows the run when it fails.
+expect() {
     local what=$1
     shift
-    if "$@"; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAIL: $what (exit $status)"
-        echo "    stdout: $out"
-        echo "    stderr: $err"
-    fi
+    check "$what" as_run "$@"
+}
+as_run() {
+    "$@" && return 0
+    echo "exit $status"
+    echo "stdout: $out"
+    echo "stderr: $err"
+    return 1
 }
 
 for option in --help -h; do
@@ -62,5 +63,4 @@ run "$work/missing.zst" 2>/dev/null  # the shell reports the abort of Qt
 expect "without these options the program needs a display, and has none here" \
     eval '[ "$status" != 0 ] && [ "$status" != 124 ]'
 
-echo "cli_without_display: $passed passed, $failed failed"
-[ "$failed" = 0 ]
+finish cli_without_display

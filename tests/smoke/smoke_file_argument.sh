@@ -11,14 +11,14 @@ editor=${1:?usage: smoke_file_argument.sh <editor binary> <version>}
 version=${2:?usage: smoke_file_argument.sh <editor binary> <version>}
 [ -x "$editor" ] || fail "no editor binary at $editor"
 editor=$(realpath "$editor")  # it is started from the state's folder below
-for tool in xvfb-run xdotool awk cmp od; do
+for tool in Xvfb xdotool awk cmp od; do
     command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
 source "$(dirname "$0")/x_session.sh"
 caption=$(caption_pattern "$version")
-in_x_server "$0" "$editor" "$version"
 start_session
+start_x_server
 
 # A relative path with a blank.
 state="$work/slot 3.zs3"

@@ -9,13 +9,13 @@ fail() { echo "smoke_load_save: FAIL: $*" >&2; exit 1; }
 editor=${1:?usage: smoke_load_save.sh <editor binary> <version>}
 version=${2:?usage: smoke_load_save.sh <editor binary> <version>}
 [ -x "$editor" ] || fail "no editor binary at $editor"
-for tool in xvfb-run xdotool awk cmp od; do
+for tool in Xvfb xdotool awk cmp od; do
     command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 source "$(dirname "$0")/x_session.sh"
 caption=$(caption_pattern "$version")
-in_x_server "$0" "$editor" "$version"
 start_session
+start_x_server
 
 state="$work/smoke.zst"
 make_saved_state "$state"

@@ -1,21 +1,12 @@
 # Shared by the scripts that drive the real editor under a headless X server; source it.
 # They use: fail (defined by each script), $work, $editor_pid.
 
-# in_x_server SCRIPT ARGS...: runs the script again inside a fresh Xvfb unless it is there already.
-in_x_server() {
-    if [ "${TESSARIL_INSIDE_X:-}" != 1 ]; then
-        export TESSARIL_INSIDE_X=1
-        # -noreset: the server does not reset when its last client leaves, so that an editor
-        # started right after another one has quit finds it.
-        exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$@"
-    fi
-}
-
-# A private folder in $work, with the runtime folder Qt wants; at exit the editor is stopped
-# and the folder removed.
+# A private folder in $work, with the runtime folder Qt wants; at exit the editor and the X
+# server are stopped and the folder removed.
 start_session() {
     work=$(mktemp -d)
     editor_pid=
+    xvfb_pid=
     trap end_session EXIT
     mkdir -m 700 "$work/runtime"
     export XDG_RUNTIME_DIR="$work/runtime"
@@ -31,8 +22,27 @@ stop_editor() {
 end_session() {
     local status=$?
     stop_editor
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
     rm -rf "$work"
     exit "$status"
+}
+
+# start_x_server: a headless X server of the session's own as $DISPLAY. It picks a free display
+# itself (-displayfd), so that servers started beside it cannot take it, and does not reset when
+# its last client leaves (-noreset), so that a program started right after another one has quit
+# finds it.
+start_x_server() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for ((i = 0; i < 100; i++)); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$work/display" ] || fail "the X server did not start ($(cat "$work/xvfb.log"))"
+    export DISPLAY=":$(cat "$work/display")"
 }
 
 # poke FILE OFFSET BYTES: writes BYTES (as \xHH escapes) at OFFSET of FILE.

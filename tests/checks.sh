@@ -1,5 +1,4 @@
-# The checks of the install and package scripts, one result line each; source it, and end with
-# `finish NAME`.
+# The checks of the test scripts, one result line each; source it, and end with `finish NAME`.
 
 passed=0
 failed=0
