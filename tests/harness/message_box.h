@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
@@ -17,7 +18,8 @@ namespace tessaril::testing {
 
 // Waits for the next modal window of a kind and hands it to an answer once it shows. The wait
 // belongs to this object, so that it can never answer a window of a later test, and lasts at
-// most Patience; a window that does not show fails the test, naming the kind awaited.
+// most Patience; a window that does not show, or does not close after its answer, fails the
+// test, naming the kind awaited.
 class ModalWait {
 public:
     static constexpr int Patience = 10000;  // ms: a window shows within milliseconds of its command
@@ -27,7 +29,7 @@ public:
     ModalWait& operator=(const ModalWait&) = delete;
     ~ModalWait()
     {
-        if (m_poll.isActive())
+        if (m_poll.isActive() && !m_hasAnswered)
             fail(QStringLiteral("no %1 showed before the test ended").arg(m_kind));
     }
 
@@ -35,20 +37,36 @@ public:
     void start(Answer answer)
     {
         m_kind = QString::fromLatin1(Dialog::staticMetaObject.className());
+        m_hasAnswered = false;
+        m_answered = nullptr;
         m_deadline.setRemainingTime(Patience);
         QObject::disconnect(&m_poll, &QTimer::timeout, nullptr, nullptr);
         QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [this, answer] {
             if (m_deadline.hasExpired()) {
-                fail(QStringLiteral("no %1 showed within %2 s").arg(m_kind).arg(Patience / 1000));
+                fail(QString::fromLatin1(m_hasAnswered ? "the %1 did not close within %2 s of its answer"
+                                                       : "no %1 showed within %2 s")
+                         .arg(m_kind)
+                         .arg(Patience / 1000));
                 // The test runs on to its end rather than wait for ever in another window.
                 if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
                     other->reject();
                 return;
             }
-            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
+            if (m_hasAnswered) {
+                // Answered: the wait ends when the window closes.
+                if (!m_answered || !m_answered->isVisible())
+                    m_poll.stop();
                 return;
-            m_poll.stop();
+            }
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            // A person answers a window that has the keyboard: a key sent to a window shown
+            // but not yet active can miss it (a mnemonic goes through the active window's
+            // shortcuts), and the window would wait for ever.
+            if (!dialog || !dialog->isVisible() || !dialog->isActiveWindow())
+                return;
+            m_hasAnswered = true;
+            m_answered = dialog;
+            m_deadline.setRemainingTime(Patience);
             answer(dialog);
         });
         m_poll.setInterval(10);
@@ -64,6 +82,8 @@ private:
 
     QTimer m_poll;
     QDeadlineTimer m_deadline;
+    bool m_hasAnswered = false;
+    QPointer<QWidget> m_answered;  // the window answered, until it is deleted
     QString m_kind;
 };
 
