@@ -361,4 +361,15 @@ Expected<SaveReport> saveUnchanged(SaveTarget& target)
     return save(target, {}, {});
 }
 
+Expected<SaveReport> saveFile(SaveTarget& target, std::span<const std::uint8_t> oldFile,
+                              std::span<const std::uint8_t> newFile, bool inPlaceAllowed,
+                              const SaveOptions& options)
+{
+    if (std::ranges::equal(oldFile, newFile))
+        return saveUnchanged(target);
+    if (inPlaceAllowed && oldFile.size() == newFile.size())
+        return saveAt(target, 0, oldFile, newFile, options, oldFile);
+    return saveWhole(target, newFile, options);
+}
+
 }  // namespace tessaril::fileio
