@@ -114,7 +114,7 @@ Expected<fileio::SaveReport> writeBack(fileio::SaveTarget& file, std::span<const
     if (std::equal(saved.bytes.begin(), saved.bytes.end(), changed.begin(), changed.end()))
         return fileio::saveUnchanged(file);
     // The values' part is the start of work RAM: the rest stays as the file holds it.
-    auto whole = fileio::saveWhole(file, formats::Rewrite(bytes, where, changed), options);
+    auto whole = fileio::saveWhole(file, formats::Rewrite(bytes, where, changed), options, bytes);
     if (!whole)
         return DocumentError{"it is " + formats::Describe(where.form) +
                                  ", which a save writes as a new file: " + whole.error(),
@@ -347,7 +347,18 @@ SaveResult WriteSaveState(const std::string& fileName, const SaveRequest& reques
     }
     // A file that is not the one loaded may hold a newer state of the emulator's own.
     const bool backup = options.KeepBackup || (options.Loaded && options.Loaded->File != file.identity());
-    auto written = writeBack(file, bytes.value(), where.value(), saved, changed, {.KeepBackup = backup});
+    auto written = writeBack(file, bytes.value(), where.value(), saved, changed,
+                             {.KeepBackup = backup, .BesideFirst = options.FirstBackupMade});
+    if (!written && written.errorCode() == fileio::ChangedWhileSaving) {
+        // Written by another program after the read: nothing was, and the question comes
+        // with what the file holds now.
+        auto now = LoadSaveState(fileName);
+        if (!now)
+            return refused(written.error());
+        result.Result = SaveResult::Outcome::Changed;
+        result.Found = std::move(now.value().Snapshot);
+        return result;
+    }
     if (!written)
         return refused(written.error());
     result.Result = SaveResult::Outcome::Saved;

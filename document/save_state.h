@@ -71,6 +71,9 @@ struct SaveOptions {
     // one. A backup that cannot be made does not stop the save; the report says why. A file
     // that is not the one `Loaded` saw (another inode, length or time) gets a backup anyway.
     bool KeepBackup = false;
+    // This run has made NAME.bak already: it stays, and a backup of this save goes beside it
+    // as NAME.1.bak.
+    bool FirstBackupMade = false;
     // What the load (or the last save's read-back) saw. A save whose file no longer holds
     // those bytes writes nothing and reports the file changed; without it nothing is compared.
     std::optional<fileio::Snapshot> Loaded;

@@ -131,6 +131,9 @@ Status writeAt(int fd, std::span<const std::uint8_t> bytes, off_t offset)
             sys::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
         if (n < 0)
             return failed(errno);
+        // A write that takes nothing would take nothing for ever: a disk that cannot.
+        if (n == 0)
+            return failed(EIO);
         done += static_cast<std::size_t>(n);
     }
     return Done{};

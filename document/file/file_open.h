@@ -17,10 +17,11 @@
 
 namespace tessaril::fileio {
 
-// The backup of the file `name` (a path or a name in a folder): NAME.bak beside it.
-inline std::string BackupOf(const std::string& name)
+// The backups of the file `name` (a path or a name in a folder) beside it: NAME.bak, the
+// first one a run of the editor makes, and NAME.1.bak, any later one of the same run.
+inline std::string BackupOf(const std::string& name, bool later = false)
 {
-    return name + ".bak";
+    return name + (later ? ".1.bak" : ".bak");
 }
 
 // Which file a read saw: device and inode, length and time of the last change of its bytes.
@@ -68,11 +69,11 @@ struct SaveTarget {
     bool folderReadable = false;  // false: only an O_PATH descriptor (no flush, no listing)
     bool throughLink = false;     // the name is a symbolic link that the kernel followed
     Descriptor fd;
-    struct stat info {};  // with the modification time
+    struct stat info {};  // with the modification and change times, as the save's read saw them
 
     Identity identity() const { return Identity::Of(info); }
-    // The name of its backup in the same folder.
-    std::string backupName() const { return BackupOf(base); }
+    // The name of its backup in the same folder (BackupOf).
+    std::string backupName(bool later = false) const { return BackupOf(base, later); }
 };
 
 // Refusals come back as reasons: "it is a folder", "it is not a regular file",

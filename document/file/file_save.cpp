@@ -93,6 +93,9 @@ struct Content {
     std::span<const std::uint8_t> bytes;
     bool whole = false;
     std::span<const std::uint8_t> file;
+    // What the save read, at readAt: the file must still hold it when it changes.
+    std::span<const std::uint8_t> read;
+    off_t readAt = 0;
 };
 
 Status writeContent(const SaveTarget& target, int to, const Content& content)
@@ -113,19 +116,65 @@ Status writeContent(const SaveTarget& target, int to, const Content& content)
     return rest(end, target.info.st_size - end);
 }
 
-// The file is still the one opened, under its name, with its length; else nothing is written.
-Status checkUnchanged(const SaveTarget& target)
+const DocumentError Changed{"it changed while it was being saved", ChangedWhileSaving};
+
+bool sameTime(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether the opened file holds still what the save read: its length, its modification time
+// and (`changeToo`) change time, and the bytes read. The change time moves with a rename or
+// a link of the file too, so it is left out once the save has renamed it.
+Expected<bool> stillAsRead(const SaveTarget& target, const Content& content, bool changeToo = true)
+{
+    struct stat now {};
+    if (sys::fstat(target.fd.get(), &now, true) != 0)
+        return failed(errno);
+    if (now.st_size != target.info.st_size || !sameTime(now.st_mtim, target.info.st_mtim) ||
+        (changeToo && !sameTime(now.st_ctim, target.info.st_ctim)))
+        return false;
+    if (content.read.empty())
+        return true;
+    auto bytes = readUpTo(target.fd.get(), content.read.size(), content.readAt);
+    if (!bytes)
+        return bytes.failure();
+    return std::ranges::equal(bytes.value(), content.read);
+}
+
+// A failed look at the name stops the save: it is no reason to write in place.
+DocumentError lookFailed(int error)
+{
+    return {reason(error), 0};
+}
+
+// After the save's own link or rename of the opened file: its new change time is the one to
+// compare with, when nothing else of it moved.
+Status ownNameChange(SaveTarget& target)
+{
+    struct stat now {};
+    if (sys::fstat(target.fd.get(), &now, true) != 0)
+        return lookFailed(errno);
+    if (now.st_size == target.info.st_size && sameTime(now.st_mtim, target.info.st_mtim))
+        target.info.st_ctim = now.st_ctim;
+    return Done{};
+}
+
+// The file is still the one opened, under its name, as the save read it; else nothing is
+// written.
+Status checkUnchanged(const SaveTarget& target, const Content& content)
 {
     struct stat named {};
     const int follow = target.throughLink ? 0 : AT_SYMLINK_NOFOLLOW;
     if (sys::statAt(target.folder.get(), target.base.c_str(), &named, follow) != 0)
-        return errno == ENOENT ? DocumentError{"it was removed or renamed while it was being saved"}
-                               : failed(errno);
+        return errno == ENOENT ? Changed : lookFailed(errno);
     if (!sameFile(named, target.info))
-        return DocumentError{"another file took its name while it was being saved"};
-    // The name holds the opened inode: its length is the file's now.
-    if (named.st_size != target.info.st_size)
-        return DocumentError{"its length changed while it was being saved"};
+        return Changed;
+    auto still = stillAsRead(target, content);
+    if (!still)
+        return lookFailed(still.errorCode());
+    if (!still.value())
+        return Changed;
     return Done{};
 }
 
@@ -147,6 +196,12 @@ struct Backup {
     Descriptor copy;  // the copy's lock lasts until its name is given or removed
     FolderName name;
 };
+
+// Exchange is not to be had on this file system or kernel.
+bool noExchange(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
 
 // A backup that cannot be made: the save goes on without one after a failure of the table,
 // and stops after any other.
@@ -213,19 +268,110 @@ Status prepareBackup(const SaveTarget& target, bool byLink, Backup& backup, Save
     return Done{};
 }
 
-// Gives the backup its name, replacing an older backup only now, when nothing that may fail
-// for want of room is left before the file changes.
-Status nameBackup(const SaveTarget& target, Backup& backup, SaveReport& report)
-{
-    const int folder = target.folder.get();
-    if (sys::rename(folder, backup.name.name(), folder, target.backupName().c_str()) != 0) {
-        const DocumentError why = failed(errno);
-        backup.name.remove();
-        return missed(why, report);
+// An older backup of the name a save's backup takes: exchanged with the new backup, it keeps
+// the new one's temporary name until the save has written the file, and comes back when the
+// save stops.
+class OlderBackup {
+public:
+    OlderBackup(const SaveTarget& target, std::string backupName)
+        : m_folder(target.folder.get()),
+          m_backupName(std::move(backupName)),
+          m_held(m_folder)
+    {
     }
-    backup.name.keep();
+    ~OlderBackup() { putBack(); }
+    OlderBackup(const OlderBackup&) = delete;
+    OlderBackup& operator=(const OlderBackup&) = delete;
+
+    const std::string& backupName() const { return m_backupName; }
+    // Gives `backup` the backup's name; an older one there takes the name `backup` had.
+    Status take(FolderName& backup)
+    {
+        if (sys::exchange(m_folder, backup.name(), m_folder, m_backupName.c_str()) == 0) {
+            m_held.set(backup.name());
+            backup.keep();
+            return Done{};
+        }
+        // No older backup, or a file system that cannot exchange: a plain rename.
+        if ((errno != ENOENT && !noExchange(errno)) ||
+            sys::rename(m_folder, backup.name(), m_folder, m_backupName.c_str()) != 0)
+            return failed(errno);
+        backup.keep();
+        return Done{};
+    }
+    // Back under its name, over the save's own backup.
+    void putBack()
+    {
+        if (m_held.named() && sys::rename(m_folder, m_held.name(), m_folder, m_backupName.c_str()) == 0)
+            m_held.keep();
+    }
+    // The save is done: it goes. False when it stays, a leftover for the next save.
+    bool drop()
+    {
+        const bool gone = !m_held.named() || sys::unlink(m_folder, m_held.name()) == 0;
+        m_held.keep();
+        return gone;
+    }
+
+private:
+    int m_folder;
+    std::string m_backupName;
+    FolderName m_held;
+};
+
+// Gives the backup its name, the older backup of that name held aside, only now, when nothing
+// that may fail for want of room is left before the file changes.
+Status nameBackup(Backup& backup, OlderBackup& older, SaveReport& report)
+{
+    if (auto taken = older.take(backup.name); !taken) {
+        backup.name.remove();
+        return missed(taken.failure(), report);
+    }
     report.backupKept = true;
+    report.backupName = older.backupName();
     return Done{};
+}
+
+// A backup that a stopped save named goes again: the older one comes back in its place.
+void unnameBackup(const SaveTarget& target, OlderBackup& older, SaveReport& report)
+{
+    if (!report.backupKept)
+        return;
+    sys::unlink(target.folder.get(), older.backupName().c_str());
+    older.putBack();
+    report.backupKept = false;
+    report.backupName.clear();
+}
+
+// The opened file, written by another program during the save and no longer under the
+// file's name, kept: under `held` (a temporary name of the folder) or only open. It becomes
+// the backup; when that fails, it stays under the temporary name, which the report gives.
+void keepNewer(SaveTarget& target, FolderName& held, Backup& backup, OlderBackup& older, SaveReport& report)
+{
+    report.newerKept = true;
+    // A backup that is the opened inode holds already what was written.
+    if (backup.isLink && report.backupKept)
+        return;
+    const int folder = target.folder.get();
+    if (!held.named()) {
+        Backup copy(folder);
+        if (auto copied = copyForBackup(target, copy); !copied) {
+            report.newerKept = false;
+            report.backupTrouble =
+                "it was written during the save, and a copy of that cannot be kept: " + copied.error();
+            return;
+        }
+        held.set(copy.name.name());
+        copy.name.keep();
+    }
+    // Over a backup this save named, or an older one of that name.
+    if (sys::rename(folder, held.name(), folder, older.backupName().c_str()) == 0) {
+        report.backupName = older.backupName();
+    } else {
+        report.backupName = held.name();
+    }
+    held.keep();
+    report.backupKept = true;
 }
 
 // A new file with the content and all the old one carries, under the file's name, with the
@@ -243,26 +389,75 @@ Status replaceFile(SaveTarget& target, const Content& content, const SaveOptions
     if (options.KeepBackup)
         if (auto prepared = prepareBackup(target, true, backup, report); !prepared)
             return prepared;
-    if (auto unchanged = checkUnchanged(target); !unchanged)
+    if (backup.isLink)
+        if (auto looked = ownNameChange(target); !looked)
+            return looked;
+    if (auto unchanged = checkUnchanged(target, content); !unchanged)
         return unchanged;
+    OlderBackup older(target, target.backupName(options.BesideFirst));
     if (backup.ready())
-        if (auto named = nameBackup(target, backup, report); !named)
+        if (auto named = nameBackup(backup, older, report); !named)
             return named;
-    if (sys::rename(folder, temporary.name.name(), folder, target.base.c_str()) != 0) {
+    // A backup named without a link of the opened file (a copy) leaves it as it was.
+    const char* const base = target.base.c_str();
+    bool exchanged = sys::exchange(folder, temporary.name.name(), folder, base) == 0;
+    if (!exchanged && (!noExchange(errno) || sys::rename(folder, temporary.name.name(), folder, base) != 0)) {
+        // The file, untouched, keeps one name (the old inode named as the backup would take
+        // a write in place too), and an older backup comes back.
         const DocumentError why = failed(errno);
-        if (!(backup.isLink && report.backupKept))
-            return why;
-        // The old inode named NAME.bak would take a write in place too: the save stops, and
-        // the file, untouched, keeps one name.
-        sys::unlink(folder, target.backupName().c_str());
-        report.backupKept = false;
-        return DocumentError{why.message};
+        unnameBackup(target, older, report);
+        return why;
     }
-    temporary.name.keep();
     report.way = SaveReport::Way::Replaced;
+    if (exchanged) {
+        // The temporary's name holds what the file's name held: the opened file, or one that
+        // another program put there during the save, which gets its name back.
+        struct stat held {};
+        if (sys::statAt(folder, temporary.name.name(), &held, AT_SYMLINK_NOFOLLOW) == 0 &&
+            !sameFile(held, target.info)) {
+            if (sys::exchange(folder, temporary.name.name(), folder, base) == 0) {
+                unnameBackup(target, older, report);
+                return Changed;
+            }
+            keepNewer(target, temporary.name, backup, older, report);
+        } else {
+            auto still = stillAsRead(target, content, false);
+            if (!still || !still.value())
+                keepNewer(target, temporary.name, backup, older, report);
+        }
+    } else {
+        temporary.name.keep();
+        auto still = stillAsRead(target, content, false);
+        if (!still || !still.value()) {
+            FolderName none(folder);
+            keepNewer(target, none, backup, older, report);
+        }
+    }
+    // The temporary's first name is the last to go: a leftover older backup is found by it.
+    if (!older.drop())
+        temporary.name.keep();
     // Until the folder is on disk, a power cut may bring back the old file.
     if (auto flushed = flushFolder(target); !flushed)
         report.trouble = flushed.error();
+    return Done{};
+}
+
+// Writes the runs of `to` that differ from `from` at `offset` of the file, and no byte between.
+Status writeRuns(int fd, std::span<const std::uint8_t> from, std::span<const std::uint8_t> to, off_t offset)
+{
+    std::size_t at = 0;
+    while (at < from.size()) {
+        if (from[at] == to[at]) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < from.size() && from[end] != to[end])
+            ++end;
+        if (auto written = writeAt(fd, to.subspan(at, end - at), offset + static_cast<off_t>(at)); !written)
+            return written;
+        at = end;
+    }
     return Done{};
 }
 
@@ -274,26 +469,28 @@ Status writeInPlace(SaveTarget& target, const Content& content, const SaveOption
     if (options.KeepBackup && !report.backupKept && report.backupTrouble.empty())
         if (auto prepared = prepareBackup(target, false, backup, report); !prepared)
             return prepared;
-    if (auto unchanged = checkUnchanged(target); !unchanged)
-        return unchanged;
+    OlderBackup older(target, target.backupName(options.BesideFirst));
     if (backup.ready()) {
-        if (auto named = nameBackup(target, backup, report); !named)
+        if (auto named = nameBackup(backup, older, report); !named)
             return named;
-        if (auto flushed = flushFolder(target); report.backupKept && !flushed)
+        if (auto flushed = flushFolder(target); report.backupKept && !flushed) {
+            unnameBackup(target, older, report);
             return flushed;
+        }
     }
+    // Just before the write: a file written since the read is not written over.
+    if (auto unchanged = checkUnchanged(target, content); !unchanged) {
+        unnameBackup(target, older, report);
+        return unchanged;
+    }
+    older.drop();
 
     report.way = SaveReport::Way::InPlace;
-    const auto& from = content.oldBytes;
-    const auto& to = content.bytes;
-    const auto first = std::mismatch(from.begin(), from.end(), to.begin()).first - from.begin();
-    const auto last = std::mismatch(from.rbegin(), from.rend(), to.rbegin()).first - from.rbegin();
-    const auto end = static_cast<std::ptrdiff_t>(from.size()) - last;
-    if (auto written = writeAt(target.fd.get(), to.subspan(first, end - first), content.offset + first);
+    if (auto written = writeRuns(target.fd.get(), content.oldBytes, content.bytes, content.offset);
         !written) {
         std::string why = written.error() + "; it may hold part of the changes";
         if (report.backupKept)
-            why += ", and the state from before is in \"" + target.backupName() + "\"";
+            why += ", and the state from before is in \"" + report.backupName + "\"";
         return DocumentError{why};
     }
     if (sys::fdatasync(target.fd.get()) != 0)
@@ -321,6 +518,9 @@ Expected<SaveReport> save(SaveTarget& target, const Content& content, const Save
         auto replaced = replaceFile(target, content, options, report);
         if (replaced)
             return report;
+        // Names the save gave the opened file and took again moved its change time.
+        if (auto looked = ownNameChange(target); !looked)
+            return looked.failure();
         way = chooseWay(target, &replaced.failure());
         if (!way)
             return way.failure();
@@ -346,13 +546,16 @@ Expected<SaveReport> saveAt(SaveTarget& target, off_t offset, std::span<const st
     // A file read whole that is not as long as it was when opened changed meanwhile.
     if (!file.empty() && file.size() != static_cast<std::size_t>(target.info.st_size))
         return DocumentError{"its length changed while it was being saved"};
-    return save(target, {offset, oldBytes, newBytes, false, file}, options);
+    Content content{offset, oldBytes, newBytes, false, file, oldBytes, offset};
+    if (!file.empty())
+        content.read = file, content.readAt = 0;
+    return save(target, content, options);
 }
 
 Expected<SaveReport> saveWhole(SaveTarget& target, std::span<const std::uint8_t> content,
-                               const SaveOptions& options)
+                               const SaveOptions& options, std::span<const std::uint8_t> read)
 {
-    return save(target, {0, {}, content, true, {}}, options);
+    return save(target, {0, {}, content, true, {}, read, 0}, options);
 }
 
 Expected<SaveReport> saveUnchanged(SaveTarget& target)
@@ -369,7 +572,7 @@ Expected<SaveReport> saveFile(SaveTarget& target, std::span<const std::uint8_t> 
         return saveUnchanged(target);
     if (inPlaceAllowed && oldFile.size() == newFile.size())
         return saveAt(target, 0, oldFile, newFile, options, oldFile);
-    return saveWhole(target, newFile, options);
+    return saveWhole(target, newFile, options, oldFile);
 }
 
 }  // namespace tessaril::fileio

@@ -11,12 +11,25 @@
 // its folder cannot be read or is sticky and neither file nor folder ours, and when the
 // temporary cannot be made, given all the file carries besides its bytes, or written, for a
 // reason by which a replace cannot be done by design (a short table of errnos). Any other
-// failure (a disk error, a file that changed its length or name during the save) stops the
-// save with the file untouched.
+// failure (a disk error, a failed look at the name) stops the save with the file untouched.
 //
-// A backup, when asked for, is named NAME.bak before the file changes: the old inode itself
-// when the file is replaced and the file system has hard links, else a flushed copy with the
-// file's owner, mode and ACL.
+// Another program (an emulator) may write the file while it is saved: it truncates the file
+// and writes it again, or renames a file of its own over it. Just before the rename, and
+// before a write in place, the opened file is looked at again: its length, its modification
+// and change times (in ns) and the bytes the save read. Changed, the save stops with nothing
+// written (ChangedWhileSaving). The new file takes the name by exchanging the two names
+// (RENAME_EXCHANGE); the temporary's name then holds what the file's name held. Not the
+// opened file (a file renamed over it), the two are exchanged back and the save stops as
+// changed. The opened file written meanwhile is kept as the backup, and the report says so
+// (newerKept). Where the names cannot be exchanged, the opened file is looked at after the
+// rename and kept the same way, as a copy. A write in place writes only the runs of bytes
+// that change, never the read's bytes between two of them.
+//
+// A backup, when asked for, is named NAME.bak (or NAME.1.bak, see SaveOptions) before the
+// file changes: the old inode itself when the file is replaced and the file system has hard
+// links, else a flushed copy with the file's owner, mode and ACL. An older backup of that
+// name stays under a temporary name until the file has its new bytes, and is put back when
+// the save stops.
 
 #include <sys/types.h>
 
@@ -33,7 +46,14 @@ struct SaveOptions {
     // Keep the file as it stands beside it as NAME.bak, replacing an older one. A backup
     // that cannot be made does not stop the save; the report says why.
     bool KeepBackup = false;
+    // Any backup of this save, asked for or kept because the file changed meanwhile, goes to
+    // NAME.1.bak: NAME.bak holds the first backup of this run and stays.
+    bool BesideFirst = false;
 };
+
+// The code of the failure of a save that stopped, nothing written, because the file changed
+// while it was being saved: another program wrote it or put another file under its name.
+constexpr int ChangedWhileSaving = -2;
 
 // How a save went.
 struct SaveReport {
@@ -43,8 +63,12 @@ struct SaveReport {
         Unchanged  // the file already held the bytes: nothing was written, they were flushed
     };
     Way way = Way::Unchanged;
-    std::string wayReason;      // why in place, in plain words
-    bool backupKept = false;    // NAME.bak holds the file as it stood before this save
+    std::string wayReason;    // why in place, in plain words
+    bool backupKept = false;  // backupName holds the file as it stood before this save
+    std::string backupName;   // in the file's folder: NAME.bak or NAME.1.bak
+    // Another program wrote the file during the save, after its read: the file holds this
+    // save's bytes, and what the other program wrote is backupName.
+    bool newerKept = false;
     std::string backupTrouble;  // why no backup was kept, when one was asked for
     std::string trouble;        // the new bytes are in place, but making them permanent failed
 };
@@ -58,8 +82,9 @@ Expected<SaveReport> saveAt(SaveTarget& target, off_t offset, std::span<const st
                             std::span<const std::uint8_t> file = {});
 // Makes `content`, of any length, the whole file, always by a replace. Where a replace
 // would lose something it refuses and says why; nothing is written.
+// `read`, when given, is the whole file as the save read it: the file must still hold it.
 Expected<SaveReport> saveWhole(SaveTarget& target, std::span<const std::uint8_t> content,
-                               const SaveOptions& options);
+                               const SaveOptions& options, std::span<const std::uint8_t> read = {});
 // The one entry point of a save of a whole file: `oldFile` is the file as the save read it
 // under the lock, `newFile` what it is to hold. The same bytes are only flushed; a new content
 // of the same length that `inPlaceAllowed` (a form that is not compressed) goes through

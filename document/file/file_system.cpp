@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace tessaril::sys {
@@ -70,6 +71,7 @@ const char* callName(Call call)
     case Call::Random: return "getrandom";
     case Call::Link: return "linkat";
     case Call::Rename: return "renameat";
+    case Call::Exchange: return "renameat2 RENAME_EXCHANGE";
     case Call::Unlink: return "unlinkat";
     case Call::ReadFolder: return "getdents64";
     case Call::Close: return "close";
@@ -105,7 +107,7 @@ int statxOf(int folder, const char* path, int flags, struct stat* info, bool wit
 {
     struct statx x {};
     const unsigned wanted = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_UID | STATX_GID | STATX_INO |
-                            STATX_SIZE | (withTime ? STATX_MTIME : 0u);
+                            STATX_SIZE | (withTime ? STATX_MTIME | STATX_CTIME : 0u);
     if (::statx(folder, path, flags | AT_STATX_SYNC_AS_STAT, wanted, &x) != 0)
         return -1;
     *info = {};
@@ -116,8 +118,10 @@ int statxOf(int folder, const char* path, int flags, struct stat* info, bool wit
     info->st_ino = x.stx_ino;
     info->st_size = static_cast<off_t>(x.stx_size);
     info->st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
-    if (withTime)
+    if (withTime) {
         info->st_mtim = {static_cast<time_t>(x.stx_mtime.tv_sec), static_cast<long>(x.stx_mtime.tv_nsec)};
+        info->st_ctim = {static_cast<time_t>(x.stx_ctime.tv_sec), static_cast<long>(x.stx_ctime.tv_nsec)};
+    }
     return 0;
 }
 
@@ -243,6 +247,11 @@ int link(int fd, int folder, const char* name)
 int rename(int fromFolder, const char* from, int toFolder, const char* to)
 {
     return retried(Call::Rename, [&] { return ::renameat(fromFolder, from, toFolder, to); });
+}
+
+int exchange(int folderA, const char* a, int folderB, const char* b)
+{
+    return retried(Call::Exchange, [&] { return ::renameat2(folderA, a, folderB, b, RENAME_EXCHANGE); });
 }
 
 int unlink(int folder, const char* name)

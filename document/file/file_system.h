@@ -38,6 +38,7 @@ enum class Call {
     Random,
     Link,
     Rename,
+    Exchange,  // renameat2 with RENAME_EXCHANGE
     Unlink,
     ReadFolder,
     Close,
@@ -59,7 +60,8 @@ int open(const char* path, int flags, mode_t mode = 0);
 int openAt(int folder, const char* name, int flags, mode_t mode = 0);
 // A new file without a name in `folder`, open for reading and writing.
 int openTemporary(int folder, mode_t mode);
-// Type, mode, links, owner, group, inode, size and device. The modification time only when
+// Type, mode, links, owner, group, inode, size and device. The modification and change times
+// (st_mtim, st_ctim) only when
 // asked for: asking makes the next write of the file take a fine-grained time stamp (file
 // systems with multigrain time stamps), which dirties its inode and costs the following data
 // flush as much as the rest of a save.
@@ -89,6 +91,9 @@ int random(void* buffer, std::size_t size);
 // for an unnamed file made by openTemporary and for any file that still has a name.
 int link(int fd, int folder, const char* name);
 int rename(int fromFolder, const char* from, int toFolder, const char* to);
+// Swaps what the two names hold in one step (renameat2 RENAME_EXCHANGE). EINVAL (or ENOSYS,
+// EOPNOTSUPP) where the file system or the kernel cannot.
+int exchange(int folderA, const char* a, int folderB, const char* b);
 int unlink(int folder, const char* name);
 // The names in the folder open as `folder`, "." and ".." left out, read from the descriptor's
 // position on: a descriptor fresh from open. Each read of the folder is a call of its own.

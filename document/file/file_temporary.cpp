@@ -106,9 +106,11 @@ void FolderName::remove()
     m_name.clear();
 }
 
-Expected<Temporary> makeTemporary(int folder, const std::string& base)
+Expected<Temporary> makeTemporary(int folder, const std::string& base, bool unnamed)
 {
-    Temporary made{Descriptor(sys::openTemporary(folder, 0600)), FolderName(folder)};
+    Temporary made{Descriptor(unnamed ? sys::openTemporary(folder, 0600) : -1), FolderName(folder)};
+    if (!unnamed)
+        errno = EOPNOTSUPP;
     if (!made.fd.valid()) {
         // Old kernels take O_TMPFILE for O_DIRECTORY and say EISDIR.
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
@@ -142,12 +144,12 @@ bool removeLeftovers(const SaveTarget& target)
     bool removed = false;
     // A save killed between naming the old file NAME.bak and renaming the new file over it
     // leaves the file under both names; as a backup it would take every later write in place.
-    if (target.info.st_nlink > 1) {
-        const std::string backup = target.backupName();
+    for (const std::string& backup : {target.backupName(false), target.backupName(true)}) {
         struct stat info {};
-        if (sys::statAt(folder, backup.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            sameFile(info, target.info))
-            removed = sys::unlink(folder, backup.c_str()) == 0;
+        if (target.info.st_nlink > 1 &&
+            sys::statAt(folder, backup.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            sameFile(info, target.info) && sys::unlink(folder, backup.c_str()) == 0)
+            removed = true;
     }
     // A save's first name is the first fixed one while that is free, and it is the last of its
     // names to go (the new file's, renamed over the file after the backup's); the leftovers of

@@ -48,12 +48,14 @@ struct Temporary {
     Descriptor fd;
     FolderName name;
 };
-Expected<Temporary> makeTemporary(int folder, const std::string& base);
+// `unnamed` false: a named one from the start (where the kernel will not name an unnamed one).
+Expected<Temporary> makeTemporary(int folder, const std::string& base, bool unnamed = true);
 // Gives the open file `fd` a fresh temporary name of `base`.
 Status nameTemporarily(int fd, int folder, const std::string& base, FolderName& named);
 
 // Removes what killed saves of the target left: its temporaries held by no live save and
-// made by the saving user or given the file's owner, and a NAME.bak that is the file itself.
+// made by the saving user or given the file's owner, and a NAME.bak or NAME.1.bak that is the
+// file itself.
 // Looks at the first fixed name only, and reads the folder only when it exists. Runs
 // while the target is locked, so that no other save of the file is under way. Returns true
 // when a name was removed.

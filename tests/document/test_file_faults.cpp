@@ -17,6 +17,7 @@
 
 #include "document/file/file_io.h"
 #include "document/file/file_save.h"
+#include "document/file/file_temporary.h"
 #include "fault_plans.h"
 #include "fixture/crash_edit.h"
 #include "fixture/state_files.h"
@@ -184,6 +185,13 @@ TEST_P(SaveFaults, EachFailingCallLeavesTheOldOrTheNewFileWhole)
             const Bytes now = readFile(m_path);
             if (saved.ok()) {
                 EXPECT_EQ(now, m_new) << "a save that succeeded must leave the new bytes";
+            } else if (saved.error().find(
+                           "it may hold part of the changes, and the state from before is in") !=
+                       std::string::npos) {
+                // A write in place writes run by run: one that fails after the first says so,
+                // with the backup that holds the file as it stood.
+                EXPECT_TRUE(GetParam().secondLink) << saved.error();
+                EXPECT_EQ(readFile(m_folder / "game.zst.bak"), m_old);
             } else {
                 EXPECT_TRUE(now == m_old || now == m_new) << "neither the old nor the new bytes";
                 EXPECT_EQ(saved.error().rfind("\"" + m_path + "\" cannot be saved: ", 0), 0u)
@@ -200,6 +208,13 @@ TEST_P(SaveFaults, EachFailingCallLeavesTheOldOrTheNewFileWhole)
             if (GetParam().kind == StateKind::Slot) {
                 EXPECT_EQ(saved.ok(), now == m_new) << "a compressed state saved only when whole and new";
             }
+            // An older backup that cannot be removed at the end stays under a temporary name;
+            // the next save removes it.
+            if (saved.ok() && calls[n - 1] == sys::Call::Unlink) {
+                auto next = fileio::openForSave(m_path);
+                ASSERT_TRUE(next.ok()) << next.error();
+                fileio::removeLeftovers(next.value());
+            }
             checkKept(GetParam().secondLink);
             const Bytes backup = readFile(m_folder / "game.zst.bak");
             if (saved.ok() && saved.Report.backupKept) {
@@ -207,7 +222,7 @@ TEST_P(SaveFaults, EachFailingCallLeavesTheOldOrTheNewFileWhole)
             } else if (saved.ok()) {
                 EXPECT_FALSE(saved.Report.backupTrouble.empty()) << "no backup, and no reason given";
             }
-            if (!saved.ok() && calls[n - 1] != sys::Call::Rename) {
+            if (!saved.ok()) {
                 EXPECT_TRUE(backup == OlderBackup || backup == m_old)
                     << "a failed save cost the older backup";
             }
@@ -240,20 +255,23 @@ TEST_P(SaveFaults, BytesAreFlushedBeforeTheyCountAsSaved)
     auto count = [&](sys::Call call) { return std::count(calls.begin(), calls.end(), call); };
     EXPECT_EQ(count(sys::Call::ReadFolder), 0) << "a save with no leftover reads no folder";
     if (GetParam().secondLink) {
-        // The backup copy is flushed before it takes its name, and its folder after; both
-        // before the file is written.
-        EXPECT_EQ(count(sys::Call::Rename), 1);
+        // The backup copy is flushed before it takes its name (exchanged with the older
+        // backup's), and its folder after; both before the file is written.
+        EXPECT_EQ(count(sys::Call::Exchange), 1);
+        EXPECT_EQ(count(sys::Call::Rename), 0);
         EXPECT_EQ(count(sys::Call::Fsync), 2) << "the copy and its folder";
-        EXPECT_LT(first(sys::Call::Fsync), last(sys::Call::Rename));
-        EXPECT_GT(last(sys::Call::Fsync), last(sys::Call::Rename));
+        EXPECT_LT(first(sys::Call::Fsync), last(sys::Call::Exchange));
+        EXPECT_GT(last(sys::Call::Fsync), last(sys::Call::Exchange));
         EXPECT_LT(last(sys::Call::Fsync), last(sys::Call::Pwrite));
         EXPECT_GT(last(sys::Call::Fdatasync), last(sys::Call::Pwrite));
         EXPECT_GT(count(sys::Call::CopyRange), 0) << "the backup is copied without reading it into memory";
     } else {
-        // The new file, then the backup's name, then the state's name: two renames.
-        EXPECT_EQ(count(sys::Call::Rename), 2);
-        EXPECT_LT(first(sys::Call::Fsync), first(sys::Call::Rename));
-        EXPECT_GT(last(sys::Call::Fsync), last(sys::Call::Rename));
+        // The new file, then the backup's name, then the state's name: two exchanges (the
+        // older backup and the old file keep the temporaries' names until the end).
+        EXPECT_EQ(count(sys::Call::Exchange), 2);
+        EXPECT_EQ(count(sys::Call::Rename), 0);
+        EXPECT_LT(first(sys::Call::Fsync), first(sys::Call::Exchange));
+        EXPECT_GT(last(sys::Call::Fsync), last(sys::Call::Exchange));
         EXPECT_EQ(count(sys::Call::Fdatasync), 0);
         EXPECT_EQ(count(sys::Call::OpenTemporary), 1);
     }
@@ -334,6 +352,8 @@ void PrintTo(const FaultRow& row, std::ostream* out)
 }
 
 const char* const DiskError = "the disk reported an error";
+// A save stopped because another program changed the file: nothing written, the question asked.
+const char* const Changed = "it changed while it was being saved";
 
 // clang-format off
 const FaultRow FaultRows[] = {
@@ -346,9 +366,9 @@ const FaultRow FaultRows[] = {
     {"EIO flushing the new file", Form::Head, sys::Call::Fsync, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
     {"EIO linking the backup", Form::Head, sys::Call::Link, 2, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
     {"EIO naming the new file", Form::Head, sys::Call::Link, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
-    {"EIO looking at the name again", Form::Head, sys::Call::Stat, -1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
-    {"EIO naming the backup", Form::Head, sys::Call::Rename, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
-    {"EIO on the rename", Form::Head, sys::Call::Rename, -1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
+    {"EIO looking at the name again", Form::Head, sys::Call::Stat, -2, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
+    {"EIO naming the backup", Form::Head, sys::Call::Exchange, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
+    {"EIO on the rename", Form::Head, sys::Call::Exchange, -1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
     // ...except the flush of the folder, after the new file took the name: saved, with trouble.
     {"EIO flushing the folder", Form::Head, sys::Call::Fsync, -1, EIO, Meanwhile::Nothing, true, Left::New, Way::Replaced, DiskError, true},
     // Each failure by which a replace cannot be done by design: written in place.
@@ -366,37 +386,38 @@ const FaultRow FaultRows[] = {
     {"EINVAL locking the file", Form::Head, sys::Call::Flock, 1, EINVAL, Meanwhile::Nothing, true, Left::New, Way::Replaced, "", true},
     {"EINVAL locking the new file", Form::Head, sys::Call::Flock, -1, EINVAL, Meanwhile::Nothing, true, Left::New, Way::Replaced, "", true},
     {"EINVAL locking the backup copy", Form::HeadInPlace, sys::Call::Flock, -1, EINVAL, Meanwhile::Nothing, true, Left::New, Way::InPlace, "it has more than one hard link", true},
-    // A file that another program changes between the calls is left to it.
-    {"the file grows before the rename", Form::Head, sys::Call::Stat, -1, 0, Meanwhile::Appended, false, Left::Old, Way::Replaced, "its length changed while it was being saved", false},
-    {"another file takes the name before the rename", Form::Head, sys::Call::Stat, -1, 0, Meanwhile::NameTaken, false, Left::Old, Way::Replaced, "another file took its name while it was being saved", false},
+    // A file that another program changes between the calls is left to it: the save stops,
+    // writes nothing and asks (the last look is at the temporary's name after the exchange).
+    {"the file grows before the rename", Form::Head, sys::Call::Stat, -2, 0, Meanwhile::Appended, false, Left::Old, Way::Replaced, Changed, false},
+    {"another file takes the name before the rename", Form::Head, sys::Call::Stat, -2, 0, Meanwhile::NameTaken, false, Left::Old, Way::Replaced, Changed, false},
     {"the file shrinks while it is copied", Form::Head, sys::Call::CopyRange, 1, 0, Meanwhile::Truncated, false, Left::Old, Way::Replaced, "shorter", false},
     // In place: a disk error writing says what the file may hold; one flushing is trouble.
-    {"EIO writing in place", Form::HeadInPlace, sys::Call::Pwrite, -1, EIO, Meanwhile::Nothing, false, Left::Old, Way::InPlace, "may hold part of the changes, and the state from before is in \"game.zst.bak\"", true},
+    {"EIO writing in place", Form::HeadInPlace, sys::Call::Pwrite, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::InPlace, "may hold part of the changes, and the state from before is in \"game.zst.bak\"", true},
     {"EIO flushing in place", Form::HeadInPlace, sys::Call::Fdatasync, -1, EIO, Meanwhile::Nothing, true, Left::New, Way::InPlace, DiskError, true},
     {"EIO flushing the backup copy", Form::HeadInPlace, sys::Call::Fsync, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::InPlace, DiskError, false},
-    {"the file shrinks before it is written in place", Form::HeadInPlace, sys::Call::Stat, -1, 0, Meanwhile::Truncated, false, Left::Old, Way::InPlace, "its length changed", false},
+    {"the file shrinks before it is written in place", Form::HeadInPlace, sys::Call::Stat, -1, 0, Meanwhile::Truncated, false, Left::Old, Way::InPlace, Changed, false},
     // A whole new content: replaced or refused, never written in place.
     {"whole: EIO flushing the new file", Form::Whole, sys::Call::Fsync, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
     {"whole: EIO flushing the folder", Form::Whole, sys::Call::Fsync, -1, EIO, Meanwhile::Nothing, true, Left::New, Way::Replaced, DiskError, true},
     {"whole: EACCES making the new file", Form::Whole, sys::Call::OpenTemporary, 1, EACCES, Meanwhile::Nothing, false, Left::Old, Way::Replaced, "no new file can take its place without a loss (a new file cannot take its place: permission denied); nothing was written", false},
     {"whole: ENOSPC writing", Form::Whole, sys::Call::Pwrite, 1, ENOSPC, Meanwhile::Nothing, false, Left::Old, Way::Replaced, "the disk is full); nothing was written", false},
-    {"whole: another file takes the name", Form::Whole, sys::Call::Stat, -1, 0, Meanwhile::NameTaken, false, Left::Old, Way::Replaced, "another file took its name", false},
+    {"whole: another file takes the name", Form::Whole, sys::Call::Stat, -2, 0, Meanwhile::NameTaken, false, Left::Old, Way::Replaced, Changed, false},
     // A raw snapshot read whole: its new file written from memory, with the same ways out.
     {"snapshot: EIO writing the new file", Form::Snapshot, sys::Call::Pwrite, 2, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
     {"snapshot: ENOSPC writing the new file", Form::Snapshot, sys::Call::Pwrite, 3, ENOSPC, Meanwhile::Nothing, true, Left::New, Way::InPlace, "the disk is full", true},
     {"snapshot: the file is cut to a shorter snapshot before the rest of it is read", Form::Snapshot, sys::Call::Pread, 2, 0, Meanwhile::CutAfterWorkRam, false, Left::Old, Way::Replaced, "its length changed while it was being saved", false},
-    {"snapshot: the file grows before the rename", Form::Snapshot, sys::Call::Stat, -1, 0, Meanwhile::Appended, false, Left::Old, Way::Replaced, "its length changed while it was being saved", false},
+    {"snapshot: the file grows before the rename", Form::Snapshot, sys::Call::Stat, -2, 0, Meanwhile::Appended, false, Left::Old, Way::Replaced, Changed, false},
     // A compressed state through the save of a document: the same, and its form named.
     {"compressed: EIO making the new file", Form::Compressed, sys::Call::OpenTemporary, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, "which a save writes as a new file: the disk reported an error", false},
     {"compressed: EIO writing the new bytes", Form::Compressed, sys::Call::Pwrite, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
     {"compressed: EIO flushing the new file", Form::Compressed, sys::Call::Fsync, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
     {"compressed: EIO linking the backup", Form::Compressed, sys::Call::Link, 2, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
-    {"compressed: EIO naming the backup", Form::Compressed, sys::Call::Rename, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
-    {"compressed: EIO on the rename", Form::Compressed, sys::Call::Rename, -1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
+    {"compressed: EIO naming the backup", Form::Compressed, sys::Call::Exchange, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
+    {"compressed: EIO on the rename", Form::Compressed, sys::Call::Exchange, -1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
     {"compressed: EIO flushing the folder", Form::Compressed, sys::Call::Fsync, -1, EIO, Meanwhile::Nothing, true, Left::New, Way::Replaced, DiskError, true},
     {"compressed: EACCES making the new file", Form::Compressed, sys::Call::OpenTemporary, 1, EACCES, Meanwhile::Nothing, false, Left::Old, Way::Replaced, "it is a gzip-compressed snes9x snapshot, which a save writes as a new file: no new file can take its place without a loss (a new file cannot take its place: permission denied); nothing was written", false},
     {"compressed: ENOSPC writing the new bytes", Form::Compressed, sys::Call::Pwrite, 1, ENOSPC, Meanwhile::Nothing, false, Left::Old, Way::Replaced, "(a new file cannot take its place: the disk is full); nothing was written", false},
-    {"compressed: another file takes the name", Form::Compressed, sys::Call::Stat, -1, 0, Meanwhile::NameTaken, false, Left::Old, Way::Replaced, "another file took its name", false},
+    {"compressed: another file takes the name", Form::Compressed, sys::Call::Stat, -2, 0, Meanwhile::NameTaken, false, Left::Old, Way::Replaced, Changed, false},
 };
 // clang-format on
 
@@ -427,6 +448,8 @@ protected:
     {
         if (GetParam().form != Form::Whole) {
             const SaveResult saved = save(plan);
+            if (saved.Result == SaveResult::Outcome::Changed)
+                return {false, Changed, {}};
             return {saved.ok(), saved.error(), saved.Report};
         }
         PlanInstalled installed(plan);
@@ -500,7 +523,7 @@ TEST_P(FaultTable, EachFaultTakesItsWayAndSaysSo)
     const Bytes backup = readFile(m_folder / "game.zst.bak");
     if (row.backupKept) {
         EXPECT_EQ(backup, m_old);
-    } else if (!(row.call == sys::Call::Rename && row.occurrence == -1)) {
+    } else {
         EXPECT_EQ(backup, OlderBackup) << "a failed save cost the older backup";
     }
     for (const std::string& name : entries())
