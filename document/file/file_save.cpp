@@ -258,6 +258,9 @@ Status prepareBackup(const SaveTarget& target, bool byLink, Backup& backup, Save
             backup.isLink = true;
             return Done{};
         }
+        // The opened file has no name left: another file was renamed over it.
+        if (linked.errorCode() == ENOENT)
+            return Changed;
         if (!noHardLinks(linked.errorCode()))
             return missed(linked.failure(), report);
         noLinks = fileSystemOf(target.folder.get()) + " has no hard links, and a copy cannot be made: ";
@@ -483,11 +486,10 @@ Status writeInPlace(SaveTarget& target, const Content& content, const SaveOption
         unnameBackup(target, older, report);
         return unchanged;
     }
-    older.drop();
-
     report.way = SaveReport::Way::InPlace;
-    if (auto written = writeRuns(target.fd.get(), content.oldBytes, content.bytes, content.offset);
-        !written) {
+    const Status written = writeRuns(target.fd.get(), content.oldBytes, content.bytes, content.offset);
+    older.drop();
+    if (!written) {
         std::string why = written.error() + "; it may hold part of the changes";
         if (report.backupKept)
             why += ", and the state from before is in \"" + report.backupName + "\"";

@@ -277,6 +277,96 @@ TEST_P(SaveFaults, BytesAreFlushedBeforeTheyCountAsSaved)
     }
 }
 
+// An emulator saving its state at one call of the save, as emulators do: it truncates the
+// file and writes it again (the same inode and length), or renames a file of its own over it.
+enum class EmulatorSave { Rewrite, RenameOver };
+
+class EmulatorAt : public sys::FaultPlan {
+public:
+    EmulatorAt(std::size_t at, bool noTmpfile, std::function<void()> save)
+        : m_at(at),
+          m_noTmpfile(noTmpfile),
+          m_save(std::move(save))
+    {
+    }
+    int failure(sys::Call call) override
+    {
+        if (++m_seen == m_at) {
+            sys::setFaultPlan(nullptr);
+            m_save();
+            sys::setFaultPlan(this);
+        }
+        return m_noTmpfile && call == sys::Call::OpenTemporary ? EOPNOTSUPP : 0;
+    }
+
+private:
+    std::size_t m_at;
+    std::size_t m_seen = 0;
+    bool m_noTmpfile;
+    std::function<void()> m_save;
+};
+
+// Whenever the emulator saves, the file ends holding its state, or the edit with its state
+// kept as the backup the report names; never the edit with the emulator's state gone.
+TEST_P(SaveFaults, EmulatorSavingAtAnyCallLosesNothing)
+{
+    reset(GetParam().secondLink, GetParam().kind);
+    const std::vector<sys::Call> calls = recordedCalls(GetParam().noTmpfile);
+    for (EmulatorSave how : {EmulatorSave::Rewrite, EmulatorSave::RenameOver}) {
+        for (std::size_t n = 1; n <= calls.size(); ++n) {
+            SCOPED_TRACE(std::string(how == EmulatorSave::Rewrite ? "rewritten" : "renamed over") +
+                         " at call " + std::to_string(n) + " of " + std::to_string(calls.size()) + ", " +
+                         sys::callName(calls[n - 1]));
+            // Written in place, the save's write itself cannot be kept apart from one that
+            // lands between its last look and its write: no lock binds an emulator.
+            if (GetParam().secondLink && how == EmulatorSave::Rewrite && calls[n - 1] == sys::Call::Pwrite)
+                continue;
+            reset(GetParam().secondLink, GetParam().kind);
+            auto loaded = LoadSaveState(m_path);
+            ASSERT_TRUE(loaded.ok()) << loaded.error();
+            // The emulator's state: one byte of the values the save reads is another.
+            Bytes newer = GetParam().kind == StateKind::Slot ? gunzipped(m_old) : m_old;
+            const std::size_t workRam =
+                GetParam().kind == StateKind::Zsnes ? formats::zsnes::WorkRamOffset : crash::SnapshotWorkRam;
+            newer[workRam + layout::Steps] ^= 0x5A;
+            if (GetParam().kind == StateKind::Slot)
+                newer = gzipped(newer);
+            EmulatorAt plan(n, GetParam().noTmpfile, [&] {
+                if (how == EmulatorSave::Rewrite) {
+                    writeFile(m_path, newer);
+                } else {
+                    writeFile(m_folder / "emulator.tmp", newer);
+                    fs::rename(m_folder / "emulator.tmp", m_path);
+                }
+            });
+            SaveResult saved;
+            {
+                PlanInstalled installed(plan);
+                saved = WriteSaveState(m_path, m_request,
+                                       {.KeepBackup = true, .Loaded = std::move(loaded.value().Snapshot)});
+            }
+            const Bytes now = readFile(m_path);
+            if (saved.Result == SaveResult::Outcome::Changed) {
+                EXPECT_EQ(now, newer) << "answered Changed, but the emulator's state is not the file";
+            } else {
+                ASSERT_TRUE(saved.ok()) << saved.error();
+                if (now != newer) {
+                    EXPECT_EQ(now, m_new);
+                    EXPECT_TRUE(saved.Report.newerKept) << "the emulator's state was overwritten unsaid";
+                    ASSERT_FALSE(saved.Report.backupName.empty());
+                    EXPECT_EQ(readFile(m_folder / saved.Report.backupName), newer)
+                        << "the emulator's state is not in " << saved.Report.backupName;
+                }
+            }
+            for (const std::string& name : entries())
+                EXPECT_TRUE(name == "game.zst" || name == "game.zst.bak" || name == "links")
+                    << "left behind: " << name;
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Saves, SaveFaults,
     ::testing::Values(Situation{"a plain file, replaced", false, false, StateKind::Zsnes},
