@@ -363,6 +363,7 @@ SaveResult WriteSaveState(const std::string& fileName, const SaveRequest& reques
         return refused(written.error());
     result.Result = SaveResult::Outcome::Saved;
     result.Report = written.value();
+    result.Written = {file.identity(), std::move(changed)};
     return result;
 }
 
@@ -372,9 +373,10 @@ SaveResult SaveAndReload(const std::string& fileName, const SaveRequest& request
     if (!result.ok())
         return result;
     auto reloaded = LoadSaveState(fileName);
-    if (reloaded)
+    if (reloaded) {
         result.Reloaded = std::move(reloaded).value();
-    else
+        result.ChangedAfterSave = result.Reloaded->Snapshot.Bytes != result.Written.Bytes;
+    } else
         result.Error = "The changes were saved, but the file could not be read back: " + reloaded.error();
     return result;
 }

@@ -93,6 +93,12 @@ struct SaveResult {
     // When Failed; after SaveAndReload also when the saved file could not be read back.
     std::string Error;
     std::optional<LoadedState> Reloaded;  // SaveAndReload: what the file now holds
+    // When Saved: what the save left in the file, as a load sees it. A later save given it as
+    // Loaded asks when the file holds anything else.
+    fileio::Snapshot Written;
+    // SaveAndReload: the read-back is not what the save wrote. Another program (an emulator)
+    // saved right after the save; Reloaded is its state.
+    bool ChangedAfterSave = false;
 
     bool ok() const { return Result == Outcome::Saved; }
     const std::string& error() const { return Error; }
@@ -109,7 +115,8 @@ struct SaveResult {
 // keeps no backup.
 SaveResult WriteSaveState(const std::string& fileName, const SaveRequest& request,
                           const SaveOptions& options = {});
-// A save followed by a load of the same file: Reloaded is what the file now holds.
+// A save followed by a load of the same file: Reloaded is what the file now holds, and
+// ChangedAfterSave says when that is not what the save wrote.
 SaveResult SaveAndReload(const std::string& fileName, const SaveRequest& request,
                          const SaveOptions& options = {});
 // The in-memory part of the save on work RAM (at least layout::RequiredLength bytes of it):

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -49,6 +50,8 @@ QString changedOnDisk(const QString& fileName)
         .arg(fileName);
 }
 
+QString besideFile(const QString& fileName, const fileio::SaveReport& report);
+
 // What a person must know of a save that succeeded: that the disk did not confirm it, that no
 // backup could be kept, or both; empty when neither.
 QString saveNotice(const QString& fileName, const fileio::SaveReport& report)
@@ -62,10 +65,31 @@ QString saveNotice(const QString& fileName, const fileio::SaveReport& report)
         return {};
     QString text =
         QStringLiteral("\"%1\" was saved, but %2.").arg(fileName, troubles.join(QStringLiteral(", and ")));
-    if (!report.trouble.empty() && report.backupKept)
-        text += QStringLiteral(" The state from before the save is in \"%1\".")
-                    .arg(FromUtf8(fileio::BackupOf(fileName.toStdString())));
+    if (!report.trouble.empty() && report.backupKept && !report.newerKept)
+        text +=
+            QStringLiteral(" The state from before the save is in \"%1\".").arg(besideFile(fileName, report));
     return text;
+}
+
+// The backup a save kept, as a path beside the file.
+QString besideFile(const QString& fileName, const fileio::SaveReport& report)
+{
+    return QFileInfo(fileName).dir().filePath(FromUtf8(report.backupName));
+}
+
+// What another program wrote during the save or right after it: said once.
+QString changedNotice(const QString& fileName, const SaveResult& saved)
+{
+    if (saved.Report.newerKept)
+        return QStringLiteral("\"%1\" was saved, but another program, perhaps the emulator, wrote it while "
+                              "it was being saved. What it wrote is kept in \"%2\".")
+            .arg(fileName, besideFile(fileName, saved.Report));
+    if (saved.ChangedAfterSave)
+        return QStringLiteral("\"%1\" was saved, but the file changed right after the save, perhaps saved by "
+                              "the emulator. Every page now shows what it holds; the next save asks before "
+                              "writing over it.")
+            .arg(fileName);
+    return {};
 }
 
 }  // namespace
@@ -259,8 +283,10 @@ std::optional<SaveResult> frmEditor::saveAskingOverChanges(const SaveRequest& re
             return saved;
         if (!m_dialogs.askSaveOver(this, QStringLiteral("Save"), changedOnDisk(m_file->name)))
             return std::nullopt;
-        // Over what the file holds now, which becomes the backup; if it changes again, ask again.
-        options = {.KeepBackup = true, .Loaded = std::move(saved.Found)};
+        // Over what the file holds now, which becomes the backup (beside the run's first one);
+        // if it changes again, ask again.
+        options = {
+            .KeepBackup = true, .FirstBackupMade = options.FirstBackupMade, .Loaded = std::move(saved.Found)};
     }
 }
 
@@ -275,8 +301,10 @@ void frmEditor::mnuFileSave_Click()
     // The first save of a file in this run keeps the file as it stood beside it.
     const QString file = QFileInfo(m_file->name).canonicalFilePath();
     // A copy of what was read: a save refused, failed or not made keeps comparing with it.
-    std::optional<SaveResult> saved =
-        saveAskingOverChanges(request, {.KeepBackup = !m_savedFiles.contains(file), .Loaded = m_file->read});
+    const bool firstBackupMade = m_savedFiles.contains(file);
+    std::optional<SaveResult> saved = saveAskingOverChanges(
+        request,
+        {.KeepBackup = !firstBackupMade, .FirstBackupMade = firstBackupMade, .Loaded = m_file->read});
     if (!saved)
         return;
     if (saved->ok() && saved->Report.way != fileio::SaveReport::Way::Unchanged && !file.isEmpty())
@@ -288,10 +316,21 @@ void frmEditor::mnuFileSave_Click()
         m_dialogs.showError(this, QStringLiteral("Save"), FromUtf8(saved->Error));
         return;
     }
-    m_file->read = std::move(saved->Reloaded->Snapshot);
-    // The party fields show what the file now holds; the character page keeps what it shows.
-    m_partyPages->showLoaded(*saved->Reloaded);
-    m_characterPage->replaceSlots(saved->Reloaded->Slots);
+    if (saved->ChangedAfterSave) {
+        // Another program saved right after this save: every page, the shown character too,
+        // shows its state, and the next save compares with what this one wrote, so that it
+        // asks before writing over the other program's state.
+        m_file->read = std::move(saved->Written);
+        m_partyPages->showLoaded(*saved->Reloaded);
+        m_characterPage->showReloaded(saved->Reloaded->Slots);
+    } else {
+        m_file->read = std::move(saved->Reloaded->Snapshot);
+        // The party fields show what the file now holds; the character page keeps what it shows.
+        m_partyPages->showLoaded(*saved->Reloaded);
+        m_characterPage->replaceSlots(saved->Reloaded->Slots);
+    }
+    if (const QString notice = changedNotice(m_file->name, *saved); !notice.isEmpty())
+        m_dialogs.showError(this, QStringLiteral("Save"), notice);
 }
 
 void frmEditor::mnuFileExit_Click()

@@ -102,6 +102,14 @@ void CharacterPage::replaceSlots(const CharacterSlots& records)
     m_state.Slots = records;
 }
 
+void CharacterPage::showReloaded(const CharacterSlots& records)
+{
+    m_state.Slots = records;
+    // The working copy is the old state's: it is not stored back over the new slots.
+    m_state.JustLoaded = true;
+    tbsOptions_Click();
+}
+
 void CharacterPage::tbsOptions_Click()
 {
     if (m_state.SelectedCharacter == 0)

@@ -34,6 +34,9 @@ public:
     void storeWorking();
     // The reload after a save: new slots, page untouched.
     void replaceSlots(const CharacterSlots& slots);
+    // The reload after a save that found another program's state: new slots, and the shown
+    // character (its working copy too) filled again from them, on the same tab.
+    void showReloaded(const CharacterSlots& slots);
 
     void tbsOptions_Click();
     void tbsOptions_KeyDown(int keyCode, int shift);

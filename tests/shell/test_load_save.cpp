@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -91,6 +92,7 @@ private slots:
     void saveWithoutABackupSaysSoOnce();
     void saveNotMadePermanentSaysSo();
     void saveNotMadePermanentWithoutABackupSaysBoth();
+    void emulatorSaveRightAfterTheSaveIsShownAndAskedAbout();
 
 private:
     LimitedLineEdit* box(const QString& name) const { return m_w->control<LimitedLineEdit>(name); }
@@ -409,10 +411,11 @@ void LoadSaveTest::saveNotMadePermanentSaysSo()
     public:
         int failure(sys::Call call) override
         {
-            renames += call == sys::Call::Rename;
-            return renames == 2 && call == sys::Call::Fsync ? EIO : 0;
+            exchanged = exchanged || call == sys::Call::Exchange;
+            return exchanged && call == sys::Call::Fsync ? EIO : 0;
         }
-        int renames = 0;  // the backup's name, then the file's
+        // The backup's name and the file's are given by exchanges, with no flush between.
+        bool exchanged = false;
     } plan;
     m_w->load();
     box("txtHours")->setText("5");
@@ -438,10 +441,10 @@ void LoadSaveTest::saveNotMadePermanentWithoutABackupSaysBoth()
     public:
         int failure(sys::Call call) override
         {
-            renamed = renamed || call == sys::Call::Rename;
+            renamed = renamed || call == sys::Call::Exchange;
             return renamed && call == sys::Call::Fsync ? EIO : 0;
         }
-        bool renamed = false;  // no backup: the file's is the only rename
+        bool renamed = false;  // no backup: the file's name is the only exchange
     } plan;
     const QString name = QString(248, QChar('n')) + QStringLiteral(".zst");
     const QString path = m_w->filePath(name);
@@ -460,4 +463,59 @@ void LoadSaveTest::saveNotMadePermanentWithoutABackupSaysBoth()
 }
 
 QTEST_MAIN(LoadSaveTest)
+// The emulator saves between the save and its read-back: the window says so once, every page
+// shows the emulator's state (the shown character too, not the working copy of the loaded
+// one), and the next Ctrl+S asks before writing over it.
+void LoadSaveTest::emulatorSaveRightAfterTheSaveIsShownAndAskedAbout()
+{
+    class EmulatorAfterTheSave : public sys::FaultPlan {
+    public:
+        explicit EmulatorAfterTheSave(std::function<void()> save) : m_save(std::move(save)) {}
+        int failure(sys::Call call) override
+        {
+            // The file's name is given last; the read-back opens the file next.
+            if (call == sys::Call::Exchange)
+                ++m_exchanges;
+            if (call == sys::Call::Open && m_exchanges == 2 && !m_done) {
+                m_done = true;
+                sys::setFaultPlan(nullptr);
+                m_save();
+                sys::setFaultPlan(this);
+            }
+            return 0;
+        }
+
+    private:
+        std::function<void()> m_save;
+        int m_exchanges = 0;
+        bool m_done = false;
+    };
+    const std::size_t level = testing::ZsnesOffset(layout::slotOffset(1) + layout::record::Level);
+    m_w->load();
+    QCOMPARE(box("txtLevel")->text(), QStringLiteral("42"));
+    box("txtHours")->setText("5");
+    EmulatorAfterTheSave plan([&] {
+        Bytes bytes = m_w->fileBytes();
+        bytes[level] = 61;
+        QVERIFY(testing::writeFile(testing::nativePath(m_w->path), bytes));
+    });
+    sys::setFaultPlan(&plan);
+    m_w->save();
+    sys::setFaultPlan(nullptr);
+    QCOMPARE(m_w->errors.size(), 1);
+    QVERIFY2(m_w->errors[0].contains("the file changed right after the save"), qPrintable(m_w->errors[0]));
+    QCOMPARE(box("txtLevel")->text(), QStringLiteral("61"));
+    QCOMPARE(m_w->fileBytes()[level], std::uint8_t{61});
+    QCOMPARE(m_w->questions, QStringList());
+
+    m_w->saveOver = false;
+    m_w->save();
+    QCOMPARE(m_w->questions.size(), 1);
+    QVERIFY2(m_w->questions[0].startsWith("Save: \"" + m_w->path + "\" has changed on disk"),
+             qPrintable(m_w->questions[0]));
+    QCOMPARE(m_w->fileBytes()[level], std::uint8_t{61});
+    QCOMPARE(m_w->fileBytes()[testing::ZsnesOffset(layout::PlayHours)], std::uint8_t{5});
+    QCOMPARE(m_w->errors.size(), 1);
+}
+
 #include "test_load_save.moc"
