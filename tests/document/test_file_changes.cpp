@@ -146,6 +146,38 @@ TEST_F(StateFolder, OwnSaveIsNotAChange)
     EXPECT_FALSE(second.Report.backupKept);
 }
 
+// The run's first backup holds the state from before any edit, through later saves over files
+// the emulator changed: each is asked about and saved over with a backup of its own, NAME.1.bak,
+// the newest emulator state; NAME.bak stays.
+TEST_F(StateFolder, StateBeforeAnyEditSurvivesTwoSavesOverChangedFiles)
+{
+    const Bytes original = MakeSaveStateBytes();
+    const std::string path = stateFile(original);
+    auto loaded = LoadSaveState(path);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    SaveRequest request = crash::Edit(loaded.value());
+    SaveResult saved = SaveAndReload(path, request, {.KeepBackup = true, .Loaded = loaded.value().Snapshot});
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    ASSERT_FALSE(saved.ChangedAfterSave);
+    EXPECT_EQ(readFile(m_folder / "game.zst.bak"), original);
+    for (const char* money : {"1000", "2000"}) {
+        SCOPED_TRACE(money);
+        const Bytes emulators = newerState(readFile(path));
+        writeFile(path, emulators);
+        request.Party.Money = money;
+        // As the window does: the question, then the save over what the file holds now.
+        SaveResult asked = SaveAndReload(path, request, {.FirstBackupMade = true, .Loaded = saved.Written});
+        ASSERT_EQ(asked.Result, Outcome::Changed) << asked.error();
+        saved = SaveAndReload(
+            path, request, {.KeepBackup = true, .FirstBackupMade = true, .Loaded = std::move(asked.Found)});
+        ASSERT_TRUE(saved.ok()) << saved.error();
+        EXPECT_EQ(saved.Report.backupName, "game.zst.1.bak");
+        EXPECT_EQ(readFile(m_folder / "game.zst.1.bak"), emulators);
+        EXPECT_EQ(readFile(m_folder / "game.zst.bak"), original) << "the state from before any edit is gone";
+    }
+    EXPECT_EQ(entries(), (std::vector<std::string>{"game.zst", "game.zst.1.bak", "game.zst.bak"}));
+}
+
 // Two processes load one file and save their own edits at the same moment, 100 times: one
 // saves, the other finds the file changed. An update that is lost without a word fails.
 TEST_F(StateFolder, TwoProcessesSavingOneFileNeverLoseAnUpdate)
