@@ -1,12 +1,14 @@
 #include "document/save_state.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cassert>
 
 #include "document/catalogues.h"
 #include "document/file/file_io.h"
+#include "document/file/file_system.h"
 #include "document/formats/state_formats.h"
 #include "document/formats/zsnes.h"
 #include "document/grants.h"
@@ -273,6 +275,12 @@ Expected<LoadedState> LoadSaveState(const std::string& fileName)
     LoadedState& state = parsed.value().state;
     const formats::Located& where = parsed.value().where;
     state.Snapshot.File = fileio::Identity::Of(in.info);
+    // Whether the name was a symbolic link: a save asks when that is no longer so, or the link
+    // reaches another file.
+    struct stat named {};
+    if (sys::statAt(AT_FDCWD, fileName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return DocumentError{quoted(fileName) + " cannot be read: " + fileio::reason(errno)};
+    state.Snapshot.ThroughLink = S_ISLNK(named.st_mode);
     if (where.form.emulator == formats::Emulator::Zsnes) {
         // Its first bytes, all that was read, are what a save reads again.
         state.Snapshot.Bytes = std::move(bytes).value();
@@ -315,6 +323,19 @@ Status ApplySave(std::span<std::uint8_t> bytes, const SaveRequest& request)
     return Done{};
 }
 
+// The file a symbolic link reaches, as a path: its text, taken from the link's folder when it
+// is relative; the link's own name when it cannot be read.
+static std::string linkTarget(const std::string& fileName)
+{
+    std::string target;
+    if (sys::readLink(AT_FDCWD, fileName.c_str(), target) != 0)
+        return fileName;
+    const std::size_t slash = fileName.rfind('/');
+    if (target.empty() || target[0] == '/' || slash == std::string::npos)
+        return target;
+    return fileName.substr(0, slash + 1) + target;
+}
+
 SaveResult WriteSaveState(const std::string& fileName, const SaveRequest& request, const SaveOptions& options)
 {
     SaveResult result;
@@ -335,6 +356,19 @@ SaveResult WriteSaveState(const std::string& fileName, const SaveRequest& reques
     const auto where = locateValues(bytes.value());
     if (!where)
         return refused("it " + where.error());
+    // A name that became a symbolic link, or reaches another file through one, since the load
+    // (someone else may have put it there): the question names the file it reaches.
+    if (options.Loaded && file.throughLink &&
+        (!options.Loaded->ThroughLink || options.Loaded->File.Device != file.info.st_dev ||
+         options.Loaded->File.Inode != file.info.st_ino)) {
+        auto now = LoadSaveState(fileName);
+        if (!now)
+            return refused(now.error());
+        result.Result = SaveResult::Outcome::Changed;
+        result.Found = std::move(now.value().Snapshot);
+        result.LinkTarget = linkTarget(fileName);
+        return result;
+    }
     const SavedBytes saved = savedBytes(bytes.value(), where.value());
     // A text that does not fit is said before any question about the file.
     std::vector<std::uint8_t> changed(saved.bytes.begin(), saved.bytes.end());

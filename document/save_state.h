@@ -90,6 +90,9 @@ struct SaveResult {
     fileio::SaveReport Report;
     // When Changed: what the file holds now. A save given it as Loaded writes over it.
     fileio::Snapshot Found;
+    // When Changed because the name is now a symbolic link, or reaches another file through
+    // one: the file it reaches, whatever the bytes hold.
+    std::string LinkTarget;
     // When Failed; after SaveAndReload also when the saved file could not be read back.
     std::string Error;
     std::optional<LoadedState> Reloaded;  // SaveAndReload: what the file now holds

@@ -52,6 +52,15 @@ QString changedOnDisk(const QString& fileName)
 
 QString besideFile(const QString& fileName, const fileio::SaveReport& report);
 
+// The name became a symbolic link, or reaches another file through one, since the load.
+QString throughNewLink(const QString& fileName, const QString& target)
+{
+    return QStringLiteral(
+               "\"%1\" is now a symbolic link to \"%2\", which is not the file that was loaded.\n\n"
+               "Save anyway? The values shown here are then written into \"%2\".")
+        .arg(fileName, target);
+}
+
 // What a person must know of a save that succeeded: that the disk did not confirm it, that no
 // backup could be kept, or both; empty when neither.
 QString saveNotice(const QString& fileName, const fileio::SaveReport& report)
@@ -281,7 +290,10 @@ std::optional<SaveResult> frmEditor::saveAskingOverChanges(const SaveRequest& re
             underBusyPointer([&] { return SaveAndReload(nativePath(m_file->name), request, options); });
         if (saved.Result != SaveResult::Outcome::Changed)
             return saved;
-        if (!m_dialogs.askSaveOver(this, QStringLiteral("Save"), changedOnDisk(m_file->name)))
+        const QString question = saved.LinkTarget.empty()
+                                     ? changedOnDisk(m_file->name)
+                                     : throughNewLink(m_file->name, FromUtf8(saved.LinkTarget));
+        if (!m_dialogs.askSaveOver(this, QStringLiteral("Save"), question))
             return std::nullopt;
         // Over what the file holds now, which becomes the backup (beside the run's first one);
         // if it changes again, ask again.

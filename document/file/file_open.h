@@ -44,8 +44,9 @@ inline bool sameFile(const struct stat& a, const struct stat& b)
 // What a read of a file saw: which file it was, and the bytes that a save of it reads and
 // writes. A load keeps it for the save, which compares it with what the file holds then.
 struct Snapshot {
-    Identity File;
+    Identity File;  // the file the name reached
     std::vector<std::uint8_t> Bytes;
+    bool ThroughLink = false;  // the name was a symbolic link
 };
 
 // How a file was opened, or why it was not.

@@ -74,6 +74,7 @@ const char* callName(Call call)
     case Call::Exchange: return "renameat2 RENAME_EXCHANGE";
     case Call::Unlink: return "unlinkat";
     case Call::ReadFolder: return "getdents64";
+    case Call::ReadLink: return "readlinkat";
     case Call::Close: return "close";
     }
     return "?";
@@ -275,6 +276,17 @@ int readFolder(int folder, std::vector<std::string>& names)
             at += entry->d_reclen;
         }
     }
+}
+
+int readLink(int folder, const char* name, std::string& target)
+{
+    char buffer[4096];
+    const ssize_t got =
+        retried(Call::ReadLink, [&] { return ::readlinkat(folder, name, buffer, sizeof buffer); });
+    if (got < 0)
+        return -1;
+    target.assign(buffer, static_cast<std::size_t>(got));
+    return 0;
 }
 
 int close(int fd)

@@ -41,6 +41,7 @@ enum class Call {
     Exchange,  // renameat2 with RENAME_EXCHANGE
     Unlink,
     ReadFolder,
+    ReadLink,
     Close,
 };
 const char* callName(Call call);
@@ -98,6 +99,8 @@ int unlink(int folder, const char* name);
 // The names in the folder open as `folder`, "." and ".." left out, read from the descriptor's
 // position on: a descriptor fresh from open. Each read of the folder is a call of its own.
 int readFolder(int folder, std::vector<std::string>& names);
+// The text of the symbolic link `name` in `folder` (readlinkat), into `target`.
+int readLink(int folder, const char* name, std::string& target);
 // Never retried: Linux releases the descriptor even when close reports EINTR, which is
 // therefore taken as success.
 int close(int fd);

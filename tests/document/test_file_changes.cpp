@@ -178,6 +178,46 @@ TEST_F(StateFolder, StateBeforeAnyEditSurvivesTwoSavesOverChangedFiles)
     EXPECT_EQ(entries(), (std::vector<std::string>{"game.zst", "game.zst.1.bak", "game.zst.bak"}));
 }
 
+// A name swapped for a symbolic link since the load, or a link that reaches another file, asks
+// even when the bytes match, and names the file the link reaches; nothing is written until
+// the answer. A link that was there at the load and reaches the same file asks nothing.
+TEST_F(StateFolder, NameThatBecameALinkOrReachesAnotherFileAsksNamingTheTarget)
+{
+    const Bytes bytes = MakeSaveStateBytes();
+    const std::string path = stateFile(bytes);
+    const std::string privateFile = stateFile(bytes, "private.zst");
+    const std::string otherFile = stateFile(bytes, "other.zst");
+    auto loaded = LoadSaveState(path);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    ASSERT_FALSE(loaded.value().Snapshot.ThroughLink);
+    const SaveRequest request = crash::Edit(loaded.value());
+
+    fs::remove(path);
+    fs::create_symlink("private.zst", path);
+    SaveResult saved = WriteSaveState(path, request, {.Loaded = loaded.value().Snapshot});
+    ASSERT_EQ(saved.Result, Outcome::Changed) << saved.error();
+    EXPECT_EQ(saved.LinkTarget, (m_folder / "private.zst").string());
+    EXPECT_EQ(readFile(privateFile), bytes);
+
+    // Answered: written through the link; a later save through the same link asks nothing.
+    saved = WriteSaveState(path, request, {.Loaded = saved.Found});
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_EQ(readFile(privateFile), crash::Saved(bytes));
+    auto throughLink = LoadSaveState(path);
+    ASSERT_TRUE(throughLink.ok());
+    EXPECT_TRUE(throughLink.value().Snapshot.ThroughLink);
+    saved = WriteSaveState(path, request, {.Loaded = throughLink.value().Snapshot});
+    EXPECT_TRUE(saved.ok()) << saved.error();
+
+    // The link now reaches another file with the same bytes.
+    writeFile(otherFile, crash::Saved(bytes));
+    fs::remove(path);
+    fs::create_symlink("other.zst", path);
+    saved = WriteSaveState(path, request, {.Loaded = throughLink.value().Snapshot});
+    ASSERT_EQ(saved.Result, Outcome::Changed) << saved.error();
+    EXPECT_EQ(saved.LinkTarget, (m_folder / "other.zst").string());
+}
+
 // Two processes load one file and save their own edits at the same moment, 100 times: one
 // saves, the other finds the file changed. An update that is lost without a word fails.
 TEST_F(StateFolder, TwoProcessesSavingOneFileNeverLoseAnUpdate)
