@@ -114,9 +114,16 @@ Status carryAttributes(int from, int to, const struct stat& info, Carry how)
             sys::removeXattr(to, name.c_str()) != 0)
             return failed(errno);
     // Last the mode, which also sets the ACL's mask to the file's group bits.
-    if (sys::fchmod(to, mode.value()) != 0)
-        return failed(errno);
-    return Done{};
+    if (sys::fchmod(to, mode.value()) == 0)
+        return Done{};
+    const int error = errno;
+    // A backup on a file system with one mode for all files (FAT) keeps the mode it has, when
+    // that lets nobody do more than the file's own.
+    struct stat now {};
+    if (how == Carry::AsBackup && (error == EPERM || unsupported(error)) && sys::fstat(to, &now) == 0 &&
+        (now.st_mode & 0777 & ~mode.value()) == 0)
+        return Done{};
+    return failed(error);
 }
 
 Expected<bool> hasInodeFlags(int fd)

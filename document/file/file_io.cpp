@@ -83,7 +83,8 @@ std::string fileSystemOf(int fd)
     static const std::pair<long, const char*> Names[] = {
         {0x4d44, "FAT"}, {0x2011BAB0, "exFAT"}, {0x5346544e, "NTFS"}, {0x7366746e, "NTFS"},
         {0x6969, "NFS"}, {0xFF534D42, "CIFS"}, {0xFE534D42, "SMB"}, {0x9660, "ISO 9660"},
-        {0x15013346, "UDF"}, {0x482b, "HFS+"},
+        {0x15013346, "UDF"}, {0x482b, "HFS+"}, {0xEF53, "ext4"}, {0x58465342, "XFS"},
+        {0x9123683E, "Btrfs"}, {0x01021994, "tmpfs"}, {0x794c7630, "overlayfs"}, {0x65735546, "a FUSE file system"},
     };
     // clang-format on
     long type = 0;

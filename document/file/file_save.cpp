@@ -61,8 +61,11 @@ Expected<Way> chooseWay(const SaveTarget& target, const DocumentError* replaceFa
         if (!writesInPlaceAfter(replaceFailed->code))
             return *replaceFailed;
         std::string why = replaceFailed->message;
-        if (replaceFailed->code == EOPNOTSUPP || replaceFailed->code == ENOSYS)
-            why = fileSystemOf(target.folder.get()) + " cannot do this";
+        if (replaceFailed->code == EOPNOTSUPP || replaceFailed->code == ENOSYS) {
+            const sys::Call call = sys::lastFailure();
+            why = fileSystemOf(target.folder.get()) + " cannot do this (" + sys::callName(call) +
+                  " is not supported)";
+        }
         return Way{false, "a new file cannot take its place: " + why};
     }
     // Without a folder that can be flushed there is no durable rename.
@@ -218,9 +221,9 @@ Status missed(const DocumentError& why, SaveReport& report)
 // name only now, so that a save killed before leaves nothing; as a save's first name it is
 // the first fixed one, which it keeps until its rename, the save's last.
 template <class Write>
-Expected<Temporary> namedNewFile(const SaveTarget& target, Carry how, Write write)
+Expected<Temporary> namedNewFile(const SaveTarget& target, Carry how, Write write, bool unnamed = true)
 {
-    auto made = makeTemporary(target.folder.get(), target.base);
+    auto made = makeTemporary(target.folder.get(), target.base, unnamed);
     if (!made)
         return made;
     Temporary& file = made.value();
@@ -231,8 +234,14 @@ Expected<Temporary> namedNewFile(const SaveTarget& target, Carry how, Write writ
     if (sys::fsync(file.fd.get()) != 0)
         return failed(errno);
     if (!file.name.named())
-        if (auto named = nameTemporarily(file.fd.get(), target.folder.get(), target.base, file.name); !named)
+        if (auto named = nameTemporarily(file.fd.get(), target.folder.get(), target.base, file.name);
+            !named) {
+            // A kernel that will not name an unnamed file (linkat of an O_TMPFILE file refused
+            // without /proc): a named one from the start.
+            if (named.errorCode() == ENOENT)
+                return namedNewFile(target, how, write, false);
             return named.failure();
+        }
     return made;
 }
 

@@ -21,6 +21,7 @@ namespace tessaril::sys {
 namespace {
 
 FaultPlan* g_plan = nullptr;
+thread_local Call g_lastFailure = Call::Open;
 
 // True when the installed plan fails this call; errno is then set.
 inline bool faulted(Call call)
@@ -40,6 +41,8 @@ auto retried(Call call, Real real) -> decltype(real())
 {
     for (;;) {
         decltype(real()) result = faulted(call) ? -1 : real();
+        if (result == -1)
+            g_lastFailure = call;
         if (result != -1 || errno != EINTR)
             return result;
     }
@@ -78,6 +81,11 @@ const char* callName(Call call)
     case Call::Close: return "close";
     }
     return "?";
+}
+
+Call lastFailure()
+{
+    return g_lastFailure;
 }
 
 void setFaultPlan(FaultPlan* plan)

@@ -54,6 +54,9 @@ public:
     virtual int failure(Call call) = 0;
 };
 
+// The last call that failed, for a message that says which.
+Call lastFailure();
+
 // Installs `plan` (nullptr: none) for every later call until it is replaced.
 void setFaultPlan(FaultPlan* plan);
 

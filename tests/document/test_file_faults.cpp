@@ -457,6 +457,9 @@ const FaultRow FaultRows[] = {
     {"EIO linking the backup", Form::Head, sys::Call::Link, 2, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
     {"EIO naming the new file", Form::Head, sys::Call::Link, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
     {"EIO looking at the name again", Form::Head, sys::Call::Stat, -2, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
+    // ...and any failure of that look: it is no reason to write in place.
+    {"EACCES looking at the name again", Form::Head, sys::Call::Stat, -2, EACCES, Meanwhile::Nothing, false, Left::Old, Way::Replaced, "permission denied", false},
+    {"EACCES looking at the opened file again", Form::Head, sys::Call::Fstat, -2, EACCES, Meanwhile::Nothing, false, Left::Old, Way::Replaced, "permission denied", false},
     {"EIO naming the backup", Form::Head, sys::Call::Exchange, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
     {"EIO on the rename", Form::Head, sys::Call::Exchange, -1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
     // ...except the flush of the folder, after the new file took the name: saved, with trouble.
@@ -465,16 +468,20 @@ const FaultRow FaultRows[] = {
     {"EACCES making the new file", Form::Head, sys::Call::OpenTemporary, 1, EACCES, Meanwhile::Nothing, true, Left::New, Way::InPlace, "a new file cannot take its place: permission denied", true},
     {"EROFS making the new file", Form::Head, sys::Call::OpenTemporary, 1, EROFS, Meanwhile::Nothing, true, Left::New, Way::InPlace, "the file system is read-only", true},
     {"EPERM giving the mode", Form::Head, sys::Call::Fchmod, 1, EPERM, Meanwhile::Nothing, true, Left::New, Way::InPlace, "permission denied", true},
-    {"EOPNOTSUPP setting an attribute", Form::Head, sys::Call::SetXattr, 1, EOPNOTSUPP, Meanwhile::Nothing, true, Left::New, Way::InPlace, "cannot do this", true},
-    {"ENOSYS setting an attribute", Form::Head, sys::Call::SetXattr, 1, ENOSYS, Meanwhile::Nothing, true, Left::New, Way::InPlace, "cannot do this", true},
+    {"EOPNOTSUPP setting an attribute", Form::Head, sys::Call::SetXattr, 1, EOPNOTSUPP, Meanwhile::Nothing, true, Left::New, Way::InPlace, "cannot do this (fsetxattr is not supported)", true},
+    {"ENOSYS setting an attribute", Form::Head, sys::Call::SetXattr, 1, ENOSYS, Meanwhile::Nothing, true, Left::New, Way::InPlace, "cannot do this (fsetxattr is not supported)", true},
     {"EXDEV naming the new file", Form::Head, sys::Call::Link, 1, EXDEV, Meanwhile::Nothing, true, Left::New, Way::InPlace, "another file system", true},
     {"EMLINK naming the new file", Form::Head, sys::Call::Link, 1, EMLINK, Meanwhile::Nothing, true, Left::New, Way::InPlace, "too many links", true},
     {"ENOSPC copying the rest", Form::Head, sys::Call::CopyRange, 1, ENOSPC, Meanwhile::Nothing, true, Left::New, Way::InPlace, "the disk is full", true},
     {"EDQUOT writing the new bytes", Form::Head, sys::Call::Pwrite, 1, EDQUOT, Meanwhile::Nothing, true, Left::New, Way::InPlace, "the disk is full", true},
     {"ENAMETOOLONG naming the new file", Form::Head, sys::Call::Link, 1, ENAMETOOLONG, Meanwhile::Nothing, true, Left::New, Way::InPlace, "its name is too long", true},
+    // A kernel that refuses to name an unnamed temporary: a named one takes its place.
+    {"ENOENT naming the unnamed new file", Form::Head, sys::Call::Link, 1, ENOENT, Meanwhile::Nothing, true, Left::New, Way::Replaced, "", true},
     // A file system whose flock says EINVAL has no locks: every lock is left out, and the save goes on.
     {"EINVAL locking the file", Form::Head, sys::Call::Flock, 1, EINVAL, Meanwhile::Nothing, true, Left::New, Way::Replaced, "", true},
     {"EINVAL locking the new file", Form::Head, sys::Call::Flock, -1, EINVAL, Meanwhile::Nothing, true, Left::New, Way::Replaced, "", true},
+    // FAT takes no mode: a backup copy keeps its own where that lets nobody do more.
+    {"EPERM giving the backup copy its mode", Form::HeadInPlace, sys::Call::Fchmod, -1, EPERM, Meanwhile::Nothing, true, Left::New, Way::InPlace, "it has more than one hard link", true},
     {"EINVAL locking the backup copy", Form::HeadInPlace, sys::Call::Flock, -1, EINVAL, Meanwhile::Nothing, true, Left::New, Way::InPlace, "it has more than one hard link", true},
     // A file that another program changes between the calls is left to it: the save stops,
     // writes nothing and asks (the last look is at the temporary's name after the exchange).
