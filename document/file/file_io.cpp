@@ -142,7 +142,7 @@ Status writeAt(int fd, std::span<const std::uint8_t> bytes, off_t offset)
 
 Status copyAt(int from, int to, off_t offset, off_t length)
 {
-    const DocumentError Shortened{"it became shorter while it was being saved"};
+    const DocumentError Shortened{"it became shorter while it was being saved", ChangedWhileSaving};
     off_t in = offset, out = offset;
     const off_t end = offset + length;
     bool inKernel = true;

@@ -15,6 +15,10 @@
 
 namespace tessaril::fileio {
 
+// The code of the failure of a save that stopped, nothing written, because the file changed
+// while it was being saved: another program wrote it or put another file under its name.
+constexpr int ChangedWhileSaving = -2;
+
 // Closes its descriptor when it goes out of scope.
 class Descriptor {
 public:

@@ -556,7 +556,7 @@ Expected<SaveReport> saveAt(SaveTarget& target, off_t offset, std::span<const st
         return DocumentError{"the bytes to save do not fit the file"};
     // A file read whole that is not as long as it was when opened changed meanwhile.
     if (!file.empty() && file.size() != static_cast<std::size_t>(target.info.st_size))
-        return DocumentError{"its length changed while it was being saved"};
+        return DocumentError{"its length changed while it was being saved", ChangedWhileSaving};
     Content content{offset, oldBytes, newBytes, false, file, oldBytes, offset};
     if (!file.empty())
         content.read = file, content.readAt = 0;

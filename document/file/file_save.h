@@ -51,9 +51,6 @@ struct SaveOptions {
     bool BesideFirst = false;
 };
 
-// The code of the failure of a save that stopped, nothing written, because the file changed
-// while it was being saved: another program wrote it or put another file under its name.
-constexpr int ChangedWhileSaving = -2;
 
 // How a save went.
 struct SaveReport {

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -216,6 +218,95 @@ TEST_F(StateFolder, NameThatBecameALinkOrReachesAnotherFileAsksNamingTheTarget)
     saved = WriteSaveState(path, request, {.Loaded = throughLink.value().Snapshot});
     ASSERT_EQ(saved.Result, Outcome::Changed) << saved.error();
     EXPECT_EQ(saved.LinkTarget, (m_folder / "other.zst").string());
+}
+
+// An emulator in another process saves at a random instant of each of 100 saves, as emulators
+// do (truncate, write, no lock), for a ZSNES state, a raw snapshot and a compressed RetroArch
+// state. Its state must end in the file, or in a backup with the save saying so; a loss is
+// its state nowhere, or only in a backup with nothing said.
+TEST_F(StateFolder, EmulatorSavingDuringOrRightAfterASaveLosesNothing)
+{
+    struct Form {
+        const char* what;
+        Bytes bytes;
+        std::size_t workRam;  // in the unpacked data
+        formats::Packing packing;
+    };
+    const Form forms[] = {
+        {"ZSNES", MakeSaveStateBytes(), formats::zsnes::WorkRamOffset, formats::Packing::None},
+        {"raw snapshot", realState(crash::RawSnapshot), crash::SnapshotWorkRam, formats::Packing::None},
+        {"compressed RetroArch", realState("snes9x-retroarch.state"),
+         realForm("snes9x-retroarch.state").workRam, formats::Packing::Rzip},
+    };
+    std::uint64_t seed = 0x9E3779B97F4A7C15u;
+    auto random = [&seed](std::uint64_t below) {
+        seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+        return seed % below;
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.what);
+        const std::string path = stateFile(form.bytes);
+        // How long one save takes here: the emulator's instant falls within twice that.
+        auto loaded = LoadSaveState(path);
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(
+            SaveAndReload(path, crash::Edit(loaded.value()), {.Loaded = loaded.value().Snapshot}).ok());
+        const auto took =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+        int losses = 0, asked = 0, keptAsBackup = 0, afterSave = 0, stopped = 0;
+        for (int round = 0; round < 100; ++round) {
+            fs::remove_all(m_folder);
+            fs::create_directories(m_folder);
+            stateFile(form.bytes);
+            auto state = LoadSaveState(path);
+            ASSERT_TRUE(state.ok()) << state.error();
+            SaveRequest request = crash::Edit(state.value());
+            // The emulator's state: a value of its own in this round.
+            Bytes data = unpacked(form.bytes, form.packing);
+            data[form.workRam + layout::Steps] = static_cast<std::uint8_t>(round + 1);
+            const Bytes newer = packed(data, form.packing);
+            const auto delay =
+                static_cast<useconds_t>(random(static_cast<std::uint64_t>(took.count()) * 2 + 1));
+            const pid_t emulator = ::fork();
+            ASSERT_GE(emulator, 0);
+            if (emulator == 0) {
+                ::usleep(delay);
+                const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+                const bool written =
+                    fd >= 0 && ::write(fd, newer.data(), newer.size()) == static_cast<ssize_t>(newer.size());
+                ::_exit(written && ::close(fd) == 0 ? 0 : 1);
+            }
+            const SaveResult saved =
+                SaveAndReload(path, request, {.KeepBackup = true, .Loaded = state.value().Snapshot});
+            int status = 0;
+            ASSERT_EQ(::waitpid(emulator, &status, 0), emulator);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            // A save that stopped (it read, or would have read back, the file while the
+            // emulator was writing it) wrote nothing: the emulator's state must be the file's.
+            if (!saved.ok() && saved.Result != Outcome::Changed) {
+                losses += readFile(path) != newer;
+                ++stopped;
+                continue;
+            }
+            if (readFile(path) == newer) {
+                asked += saved.Result == Outcome::Changed;
+                afterSave += saved.ChangedAfterSave;
+                continue;
+            }
+            const bool inBackup =
+                !saved.Report.backupName.empty() && readFile(m_folder / saved.Report.backupName) == newer;
+            if (inBackup && saved.Report.newerKept)
+                ++keptAsBackup;
+            else
+                ++losses;
+        }
+        std::printf("%s: %d asked, %d stopped, %d kept as the backup, %d shown after the save, %d lost\n",
+                    form.what, asked, stopped, keptAsBackup, afterSave, losses);
+        EXPECT_EQ(losses, 0);
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+    }
 }
 
 // Two processes load one file and save their own edits at the same moment, 100 times: one

@@ -487,7 +487,7 @@ const FaultRow FaultRows[] = {
     // writes nothing and asks (the last look is at the temporary's name after the exchange).
     {"the file grows before the rename", Form::Head, sys::Call::Stat, -2, 0, Meanwhile::Appended, false, Left::Old, Way::Replaced, Changed, false},
     {"another file takes the name before the rename", Form::Head, sys::Call::Stat, -2, 0, Meanwhile::NameTaken, false, Left::Old, Way::Replaced, Changed, false},
-    {"the file shrinks while it is copied", Form::Head, sys::Call::CopyRange, 1, 0, Meanwhile::Truncated, false, Left::Old, Way::Replaced, "shorter", false},
+    {"the file shrinks while it is copied", Form::Head, sys::Call::CopyRange, 1, 0, Meanwhile::Truncated, false, Left::Old, Way::Replaced, Changed, false},
     // In place: a disk error writing says what the file may hold; one flushing is trouble.
     {"EIO writing in place", Form::HeadInPlace, sys::Call::Pwrite, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::InPlace, "may hold part of the changes, and the state from before is in \"game.zst.bak\"", true},
     {"EIO flushing in place", Form::HeadInPlace, sys::Call::Fdatasync, -1, EIO, Meanwhile::Nothing, true, Left::New, Way::InPlace, DiskError, true},
@@ -502,7 +502,7 @@ const FaultRow FaultRows[] = {
     // A raw snapshot read whole: its new file written from memory, with the same ways out.
     {"snapshot: EIO writing the new file", Form::Snapshot, sys::Call::Pwrite, 2, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
     {"snapshot: ENOSPC writing the new file", Form::Snapshot, sys::Call::Pwrite, 3, ENOSPC, Meanwhile::Nothing, true, Left::New, Way::InPlace, "the disk is full", true},
-    {"snapshot: the file is cut to a shorter snapshot before the rest of it is read", Form::Snapshot, sys::Call::Pread, 2, 0, Meanwhile::CutAfterWorkRam, false, Left::Old, Way::Replaced, "its length changed while it was being saved", false},
+    {"snapshot: the file is cut to a shorter snapshot before the rest of it is read", Form::Snapshot, sys::Call::Pread, 2, 0, Meanwhile::CutAfterWorkRam, false, Left::Old, Way::Replaced, Changed, false},
     {"snapshot: the file grows before the rename", Form::Snapshot, sys::Call::Stat, -2, 0, Meanwhile::Appended, false, Left::Old, Way::Replaced, Changed, false},
     // A compressed state through the save of a document: the same, and its form named.
     {"compressed: EIO making the new file", Form::Compressed, sys::Call::OpenTemporary, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, "which a save writes as a new file: the disk reported an error", false},
