@@ -13,6 +13,14 @@
 // iteration runs the floor and the work, so both see the same disk; the summary prints the
 // median of each work's time as a multiple of its floor's. Last, the peak memory of one save of
 // a 100 MB state, and of one load and one save of each form, each in a process of its own.
+// A save that changes the file may take 1.15 times its floor: it looks at the file again
+// before it changes it, as the floor does not (a statx with both times, a pread of the bytes it
+// read: 0x4B45 of a ZSNES state; after an exchange of the names, a statx of the temporary's
+// name and the same look once more), and in place it writes each changed run with a pwrite of
+// its own. Measured here, that is some tens of microseconds: next to a flush of a few
+// milliseconds it does not show (1.04x in place, 1.05x replacing); next to one of 0.3 ms, as on
+// an idle disk, in place and an unchanged save (which adds no check) show the fixed cost of
+// opening, locking and reading the file, over 1.15x.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -521,10 +529,10 @@ int main(int argc, char** argv)
     std::snprintf(head, sizeof head, "0x%zX bytes", ZsnesHead);
     std::vector<Goal> goals{
         {"Load", std::string("read ") + head, 1.0},
-        {"SaveReplacing", "new file+fsync+rename+fsync folder", 1.1},
-        {"SaveInPlace", std::string("pwrite ") + head + "+fdatasync", 1.1},
-        {"SaveReplacingCrowded", "the same, 1,000 files in the folder", 1.1},
-        {"SaveInPlaceCrowded", "the same, 1,000 files in the folder", 1.1},
+        {"SaveReplacing", "new file+fsync+rename+fsync folder", 1.15},
+        {"SaveInPlace", std::string("pwrite ") + head + "+fdatasync", 1.15},
+        {"SaveReplacingCrowded", "the same, 1,000 files in the folder", 1.15},
+        {"SaveInPlaceCrowded", "the same, 1,000 files in the folder", 1.15},
         {"SaveUnchanged", std::string("pread ") + head + "+fdatasync", 1.1},
         {"LoadSaveReload", std::string("read+replace floor+read ") + head, 0},
     };
@@ -533,7 +541,7 @@ int main(int argc, char** argv)
                          form.packing == formats::Packing::None ? "one read of the file" : "one read+inflate",
                          1.1});
         if (form.packing == formats::Packing::None) {
-            goals.push_back({saveName(form), "new file+fsync+rename+fsync folder", 1.1});
+            goals.push_back({saveName(form), "new file+fsync+rename+fsync folder", 1.15});
             continue;
         }
         goals.push_back({encodeName(form), deflateLabel(form), 1.2});
@@ -553,7 +561,7 @@ int main(int argc, char** argv)
         std::printf("%-43s %-50s %9.1f %9.1f %6.2fx ", g.work.c_str(), g.floor.c_str(),
                     double(counters["work_us"]), double(counters["floor_us"]), ratio);
         if (g.goal > 0)
-            std::printf("%4.1fx%s\n", g.goal, miss ? "  MISSED" : "");
+            std::printf("%4.2fx%s\n", g.goal, miss ? "  MISSED" : "");
         else
             std::printf("%5s\n", "-");
     }
