@@ -51,7 +51,6 @@ struct SaveOptions {
     bool BesideFirst = false;
 };
 
-
 // How a save went.
 struct SaveReport {
     enum class Way {
