@@ -59,7 +59,7 @@ window does: every value is checked against its limits, the file is locked, a
 file that changed while it was read is not written over, and the file as it
 stood is kept as FILE.bak. A NAME names one value (tessaril-state --names lists
 them). A number is written in decimal; a list value takes the id or the entry's
-text (176 or 176-Goggles); a character's name takes at most six characters.
+text, whole or without its id (202, 202-Ribbon or Ribbon); a character's name takes at most six characters.
 A value that does not fit refuses the whole command: nothing is written.
   --no-backup     keep no FILE.bak
 Exit status: 0 when saved, 2 on an error (nothing written).
@@ -125,14 +125,18 @@ std::optional<std::int64_t> wholeNumber(std::string_view text)
     return number;
 }
 
-// The id a list value's text stands for: a number, or the text of an entry of the list.
+// The id a list value's text stands for: a number, or an entry of the list, whole
+// ("202-Ribbon") or its words alone ("Ribbon").
 std::optional<std::int64_t> listId(const ValueRef& value, const std::string& text)
 {
     if (auto number = wholeNumber(text))
         return number;
-    for (int id = 0; id <= 255; ++id)
-        if (EntryOf(value.field->list, id) == text)
+    for (int id = 0; id <= 255; ++id) {
+        const std::string_view entry = EntryOf(value.field->list, id);
+        const std::size_t dash = entry.find('-');
+        if (!entry.empty() && (entry == text || entry.substr(dash + 1) == text))
             return id;
+    }
     return std::nullopt;
 }
 
