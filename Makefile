@@ -82,6 +82,7 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	@# A missed goal shows as an ignored error and does not stop the benchmarks after it.
 	-./build-bench/document_bench
+	-./build-bench/cli_bench ./build-bench/tessaril-state ./build-bench/read_only
 	bench/startup_bench.sh build-bench
 
 # Saves killed with SIGKILL at random instants: KILLS per way of saving (replace, named
