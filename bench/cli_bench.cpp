@@ -60,6 +60,12 @@ long runOnce(const std::string& program, const std::vector<std::string>& args)
     return usage.ru_maxrss;
 }
 
+double median(std::vector<double> times)
+{
+    std::nth_element(times.begin(), times.begin() + std::ptrdiff_t(times.size() / 2), times.end());
+    return times[times.size() / 2];
+}
+
 bool report(const char* work, const char* floor, double workTime, double floorTime, double goal)
 {
     const double ratio = workTime / floorTime;
@@ -116,21 +122,22 @@ int main(int argc, char** argv)
     }
     ok &= report("dump of 1,000 states of every form", "read + unpack of each", dumpBest, floorBest, 1.2);
 
-    // One start and dump of a state beside one start of the reader, 200 of each in turn.
+    // One start and dump of a state beside one start of the reader, 200 of each in turn; the
+    // median of each counts, so that a run held up by another process does not.
     const std::string one = (fs::path(TESSARIL_STATES_DIR) / "snes9x-retroarch.state").string();
-    Clock::duration startDump{}, startRead{};
+    std::vector<double> startDump, startRead;
     for (int i = 0; i < 200; ++i) {
         auto start = Clock::now();
         if (runOnce(reader, {one}) < 0)
             return 2;
-        startRead += Clock::now() - start;
+        startRead.push_back(seconds(Clock::now() - start));
         start = Clock::now();
         if (runOnce(program, {"dump", one}) < 0)
             return 2;
-        startDump += Clock::now() - start;
+        startDump.push_back(seconds(Clock::now() - start));
     }
-    ok &= report("start + dump of one state", "a C program that reads the file", seconds(startDump) / 200,
-                 seconds(startRead) / 200, 1.5);
+    ok &= report("start + dump of one state", "a C program that reads the file", median(startDump),
+                 median(startRead), 1.5);
 
     std::printf("\npeak memory of one dump (goal: under 10240 KiB)\n");
     for (const auto& form : tessaril::testing::RealForms) {
