@@ -4,9 +4,10 @@
 
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
-# Building and running the editor; zlib unpacks and packs the emulators' compressed states.
+# Building and running the editor; zlib unpacks and packs the emulators' compressed states, and
+# nlohmann's JSON is what tessaril-state prints.
 RUN_PACKAGES   := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev \
-                  fonts-liberation zlib1g-dev
+                  fonts-liberation zlib1g-dev nlohmann-json3-dev
 # The tests: GoogleTest, Qt's SVG module for the icon, a headless X server with xdotool for the
 # smoke tests, a D-Bus session with the accessibility bus and its Python binding for the screen
 # reader's walk, the validators, MIME tools, roff and Debian's packaging tools that check the
@@ -81,6 +82,7 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	@# A missed goal shows as an ignored error and does not stop the benchmarks after it.
 	-./build-bench/document_bench
+	-./build-bench/cli_bench ./build-bench/tessaril-state ./build-bench/read_only
 	bench/startup_bench.sh build-bench
 
 # Saves killed with SIGKILL at random instants: KILLS per way of saving (replace, named
@@ -115,7 +117,7 @@ fuzz:
 # Installs the editor, its desktop entry, MIME type, metainfo and icons under the install
 # prefix (PREFIX=... to choose another); it installs no packages.
 install: configure
-	cmake --build $(BUILD) -j $(JOBS) --target tessaril-editor
+	cmake --build $(BUILD) -j $(JOBS) --target tessaril-editor tessaril-state
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 # The Debian package, built in build-package with Debian's hardening flags and copied into
@@ -129,7 +131,7 @@ package:
 	  CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
 	  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
 	  cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF; }
-	cmake --build build-package -j $(JOBS) --target tessaril-editor
+	cmake --build build-package -j $(JOBS) --target tessaril-editor tessaril-state
 	rm -f build-package/*.deb
 	cd build-package && umask 022 && cpack
 	@# Only this package in $(BUILD), so that the README's ./build/tessaril-editor_*.deb is one file.

@@ -138,10 +138,10 @@ struct Alternating {
     explicit Alternating(const LoadedState& state) : first(testing::EveryGrant(state)), second(first)
     {
         // assign(), not "=": GCC 12 warns wrongly (-Wrestrict) about assigning a literal here.
-        first.Party.Hours.assign(1, '1');
-        first.Party.Morph.assign(1, '1');
-        second.Party.Hours.assign(1, '2');
-        second.Party.Morph.assign(1, '2');
+        first.Party[layout::PlayHours] = 1;
+        first.Party[layout::MorphPower] = 1;
+        second.Party[layout::PlayHours] = 2;
+        second.Party[layout::MorphPower] = 2;
     }
     const SaveRequest& next() { return (m_turn = !m_turn) ? first : second; }
     SaveRequest first, second;
@@ -240,7 +240,8 @@ void SaveUnchanged(benchmark::State& state)
 {
     const std::string path = stateFile("unchanged.zst");
     const LoadedState loaded = LoadSaveState(path).value();
-    SaveRequest request{loaded.Slots, loaded.Party, {}, {}};
+    SaveRequest request;
+    static_cast<GameState&>(request) = loaded;
     if (!WriteSaveState(path, request).ok())  // the first save settles the second HP copy
         state.SkipWithError("the first save failed");
     const std::string floorPath = stateFile("unchanged-floor.zst");

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace tessaril::layout {
 
@@ -172,6 +173,139 @@ static_assert(SpellTable.step == SpellRowLength);
 static_assert(slotOffset(16) == 0x182C && slotOffset(3) + record::Level == 0x1652);
 static_assert(SpellTable.at(6) == 0x1BB2);
 static_assert(RequiredLength == 0x3F32);
+
+// ---- Every value by name -----------------------------------------------------------------
+// The values a load reads and a save writes, one row each: reading, writing, the command
+// line's dump, diff, set and copy all go through these rows. A name is the value's dotted path
+// under "party" or under each of "characters.1" to "characters.16"; a field of several values
+// (a run) numbers them from 1 after its name ("party.battle.hp.2").
+enum class Width : std::uint8_t {
+    Byte,     // unsigned
+    Word,     // signed, two's complement
+    Value24,  // a word and its high byte, unsigned
+    Text,     // NameLength bytes of the game's text encoding
+};
+// The fixed list whose entries a value's ids stand for (document/catalogues.h).
+enum class List : std::uint8_t { None, Portraits, Commands, Weapons, Helmets, Armors, Relics, Clothes };
+
+struct Limits {
+    std::int32_t low;
+    std::int32_t high;
+};
+inline constexpr Limits ByteLimits{0, 255};
+inline constexpr Limits WordLimits{-32768, 32767};
+inline constexpr Limits Value24Limits{0, 16777215};
+inline constexpr Limits TextLimits{0, record::NameLength};  // characters
+
+struct Field {
+    std::string_view name;
+    std::size_t address;  // of its first value: in work RAM, or in the record for a record's field
+    Width width;
+    Limits limits;
+    List list = List::None;
+    std::size_t count = 1;  // values in the run
+    std::size_t step = 0;   // bytes from one value of the run to the next
+    std::size_t copy = 0;   // the run's second copy: written with the same values, never read; 0: none
+    constexpr std::size_t at(std::size_t index) const { return address + step * index; }
+    constexpr std::size_t bytes() const
+    {
+        switch (width) {
+        case Width::Byte: return 1;
+        case Width::Word: return 2;
+        case Width::Value24: return 3;
+        case Width::Text: return record::NameLength;
+        }
+        return 0;
+    }
+};
+
+// clang-format off
+inline constexpr std::array PartyFields{
+    Field{"money",             Money,              Width::Value24, Value24Limits},
+    Field{"steps",             Steps,              Width::Value24, Value24Limits},
+    Field{"play_time.hours",   PlayHours,          Width::Byte,    ByteLimits},
+    Field{"play_time.minutes", PlayMinutes,        Width::Byte,    ByteLimits},
+    Field{"play_time.seconds", PlaySeconds,        Width::Byte,    ByteLimits},
+    Field{"battle.hp",         BattleHP.first,     Width::Word,    WordLimits, List::None, BattleHP.count, BattleHP.step, BattleHPCopy.first},
+    Field{"battle.mp",         BattleMP.first,     Width::Word,    WordLimits, List::None, BattleMP.count, BattleMP.step},
+    Field{"battle.timer",      BattleTimer.first,  Width::Byte,    ByteLimits, List::None, BattleTimer.count, BattleTimer.step},
+    Field{"enemies.hp",        EnemyHP.first,      Width::Word,    WordLimits, List::None, EnemyHP.count, EnemyHP.step},
+    Field{"morph_power",       MorphPower,         Width::Byte,    ByteLimits},
+    Field{"coarl",             Coarl,              Width::Byte,    ByteLimits},
+    Field{"locke_clothes",     LockeClothes,       Width::Byte,    ByteLimits, List::Clothes},
+};
+
+// The values of a character record, at their places in the record. The byte no page shows
+// (record::Unshown) is no value: it goes back to the file as it came.
+inline constexpr std::array RecordFields{
+    Field{"name",                    record::Name,     Width::Text,    TextLimits},
+    Field{"face",                    record::Face,     Width::Byte,    ByteLimits, List::Portraits},
+    Field{"level",                   record::Level,    Width::Byte,    ByteLimits},
+    Field{"hp",                      record::HPL,      Width::Word,    WordLimits},
+    Field{"max_hp",                  record::HPR,      Width::Word,    WordLimits},
+    Field{"mp",                      record::MPL,      Width::Word,    WordLimits},
+    Field{"max_mp",                  record::MPR,      Width::Word,    WordLimits},
+    Field{"experience",              record::ExpLow,   Width::Value24, Value24Limits},
+    Field{"status",                  record::StatusA,  Width::Byte,    ByteLimits, List::None, 2, 1},
+    Field{"commands",                record::Commands, Width::Byte,    ByteLimits, List::Commands, record::CommandCount, 1},
+    Field{"statistics.vigor",        record::Vigor,    Width::Byte,    ByteLimits},
+    Field{"statistics.speed",        record::Speed,    Width::Byte,    ByteLimits},
+    Field{"statistics.stamina",      record::Stamina,  Width::Byte,    ByteLimits},
+    Field{"statistics.magic_power",  record::MPower,   Width::Byte,    ByteLimits},
+    Field{"equipment.left_hand",     record::LHand,    Width::Byte,    ByteLimits, List::Weapons},
+    Field{"equipment.right_hand",    record::RHand,    Width::Byte,    ByteLimits, List::Weapons},
+    Field{"equipment.helmet",        record::Helmet,   Width::Byte,    ByteLimits, List::Helmets},
+    Field{"equipment.armor",         record::Armor,    Width::Byte,    ByteLimits, List::Armors},
+    Field{"equipment.relic_1",       record::Relic1,   Width::Byte,    ByteLimits, List::Relics},
+    Field{"equipment.relic_2",       record::Relic2,   Width::Byte,    ByteLimits, List::Relics},
+};
+// clang-format on
+static_assert(record::ExpHigh == record::ExpLow + 2 && record::StatusB == record::StatusA + 1,
+              "experience and the status bytes are read as runs");
+
+// How many numbers the party fields hold, and where each field's first one stands among them.
+template <std::size_t N>
+constexpr std::size_t valueCount(const std::array<Field, N>& fields)
+{
+    std::size_t n = 0;
+    for (const Field& field : fields)
+        n += field.count;
+    return n;
+}
+inline constexpr std::size_t PartyValueCount = valueCount(PartyFields);
+
+// The place among the party's numbers of the value at work-RAM `address`; PartyValueCount
+// when no party value starts there.
+constexpr std::size_t partyValueAt(std::size_t address)
+{
+    std::size_t index = 0;
+    for (const Field& field : PartyFields)
+        for (std::size_t i = 0; i < field.count; ++i, ++index)
+            if (field.at(i) == address)
+                return index;
+    return PartyValueCount;
+}
+
+// Every row's values lie in the areas above, and a record's within the record.
+constexpr bool fieldsWithinAreas()
+{
+    for (const Field& field : PartyFields)
+        for (std::size_t i = 0; i < field.count; ++i) {
+            bool inside = false;
+            for (const Area& area : Areas)
+                inside = inside || (field.at(i) >= area.first &&
+                                    field.at(i) + field.bytes() <= area.first + area.length);
+            if (!inside)
+                return false;
+        }
+    for (const Field& field : RecordFields)
+        if (field.at(field.count - 1) + field.bytes() > RecordSize)
+            return false;
+    return true;
+}
+static_assert(fieldsWithinAreas(), "every named value lies where a load reads and a save writes");
+static_assert(partyValueAt(BattleTimer.at(3)) < PartyValueCount &&
+              partyValueAt(BattleHPCopy.first) == PartyValueCount);
 
 // ---- Byte order ------------------------------------------------------------------------
 // Words are stored low byte first.

@@ -4,27 +4,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cassert>
 
-#include "document/catalogues.h"
 #include "document/file/file_io.h"
 #include "document/file/file_system.h"
 #include "document/formats/state_formats.h"
 #include "document/formats/zsnes.h"
-#include "document/grants.h"
 #include "document/layout.h"
-#include "document/numeric.h"
 
 namespace tessaril {
 
 namespace {
-
-static_assert(std::tuple_size_v<CharacterSlots> == layout::SlotCount);
-
-std::span<std::uint8_t, CharacterRecord::Size> recordBytes(std::span<std::uint8_t> bytes, std::size_t slot)
-{
-    return bytes.subspan(layout::slotOffset(slot)).first<CharacterRecord::Size>();
-}
 
 std::string quoted(const std::string& fileName)
 {
@@ -78,7 +67,9 @@ Expected<Parsed> parseState(std::span<const std::uint8_t> bytes, const std::stri
     auto where = locateValues(bytes);
     if (!where)
         return DocumentError{quoted(fileName) + " " + where.error()};
-    LoadedState state = ReadState(where.value().workRam(bytes));
+    LoadedState state;
+    static_cast<GameState&>(state) = ReadState(where.value().workRam(bytes));
+    state.Form = where.value().form;
     return Parsed{std::move(where).value(), std::move(state)};
 }
 
@@ -124,127 +115,7 @@ Expected<fileio::SaveReport> writeBack(fileio::SaveTarget& file, std::span<const
     return whole;
 }
 
-// Every text of a save request, checked and read as the number its field stores.
-// The first text that does not fit is the error; later ones are not looked at.
-class Reader {
-public:
-    std::uint8_t byte(const std::string& caption, const std::string& text)
-    {
-        return take(TextToByte(text), caption, text, ByteRange);
-    }
-    std::int16_t word(const std::string& caption, const std::string& text)
-    {
-        return take(TextToWord(text), caption, text, WordRange);
-    }
-    std::uint32_t value24(const std::string& caption, const std::string& text)
-    {
-        return take(TextToValue24(text), caption, text, Value24Range);
-    }
-    const std::optional<std::string>& error() const { return m_error; }
-
-private:
-    template <class T>
-    T take(std::optional<T> value, const std::string& caption, const std::string& text, FieldRange range)
-    {
-        if (!value && !m_error)
-            m_error = caption + ": \"" + text + "\" does not fit (" + std::to_string(range.low) + " to " +
-                      std::to_string(range.high) + ")";
-        return value.value_or(T{});
-    }
-    std::optional<std::string> m_error;
-};
-
-std::string numbered(const char* caption, std::size_t index)
-{
-    return caption + std::to_string(index + 1);
-}
-
-// Everything a save writes apart from the records and the grants, as numbers.
-struct PartyValues {
-    std::uint8_t Hours = 0, Minutes = 0, Seconds = 0;
-    std::uint8_t Morph = 0, Coarl = 0;
-    std::array<std::int16_t, layout::BattleHP.count> BattleHP{};
-    std::array<std::int16_t, layout::BattleMP.count> BattleMP{};
-    std::array<std::uint8_t, layout::BattleTimer.count> BattleTimer{};
-    std::array<std::int16_t, layout::EnemyHP.count> EnemyHP{};
-    std::uint32_t Money = 0, Steps = 0;
-};
-
-Expected<PartyValues> readRequest(const SaveRequest& request)
-{
-    const PartyTexts& t = request.Party;
-    Reader in;
-    PartyValues v;
-    v.Hours = in.byte("Time (hours)", t.Hours);
-    v.Minutes = in.byte("Time (minutes)", t.Minutes);
-    v.Seconds = in.byte("Time (seconds)", t.Seconds);
-    v.Morph = in.byte("Morph Power (Battle)", t.Morph);
-    v.Coarl = in.byte("Coarl", t.Coarl);
-    for (std::size_t i = 0; i < v.BattleHP.size(); ++i)
-        v.BattleHP[i] = in.word(numbered("HP of Chr #", i), t.BattleHP[i]);
-    for (std::size_t i = 0; i < v.BattleMP.size(); ++i)
-        v.BattleMP[i] = in.word(numbered("MP of Chr #", i), t.BattleMP[i]);
-    for (std::size_t i = 0; i < v.BattleTimer.size(); ++i)
-        v.BattleTimer[i] = in.byte(numbered("Tmr of Chr #", i), t.BattleTimer[i]);
-    for (std::size_t i = 0; i < v.EnemyHP.size(); ++i)
-        v.EnemyHP[i] = in.word(numbered("HP #", i), t.EnemyHP[i]);
-    v.Money = in.value24("Money", t.Money);
-    v.Steps = in.value24("Steps", t.Steps);
-    if (in.error())
-        return DocumentError{*in.error()};
-    return v;
-}
-
-void writeWords(std::span<std::uint8_t> bytes, const layout::Run& run, std::span<const std::int16_t> values)
-{
-    for (std::size_t i = 0; i < run.count; ++i)
-        layout::writeWord(bytes, run.at(i), static_cast<std::uint16_t>(values[i]));
-}
-
-std::string wordText(std::span<const std::uint8_t> bytes, std::size_t offset)
-{
-    return WordToText(static_cast<std::int16_t>(layout::readWord(bytes, offset)));
-}
-
-std::string value24Text(std::span<const std::uint8_t> bytes, std::size_t offset)
-{
-    return Value24ToText(JoinValue24(layout::readWord(bytes, offset), bytes[offset + 2]));
-}
-
 }  // namespace
-
-LoadedState ReadState(std::span<const std::uint8_t> bytes)
-{
-    assert(bytes.size() >= layout::RequiredLength);
-    LoadedState state;
-    for (std::size_t slot = 1; slot <= layout::SlotCount; ++slot)
-        state.Slots[slot - 1] = CharacterRecord::FromBytes(
-            bytes.subspan(layout::slotOffset(slot)).first<CharacterRecord::Size>());
-
-    PartyTexts& t = state.Party;
-    t.Money = value24Text(bytes, layout::Money);
-    t.Steps = value24Text(bytes, layout::Steps);
-    t.Hours = ByteToText(bytes[layout::PlayHours]);
-    t.Minutes = ByteToText(bytes[layout::PlayMinutes]);
-    t.Seconds = ByteToText(bytes[layout::PlaySeconds]);
-    // The game's second copy of the battle hit points is not read: a save overwrites it.
-    for (std::size_t i = 0; i < layout::BattleHP.count; ++i)
-        t.BattleHP[i] = wordText(bytes, layout::BattleHP.at(i));
-    for (std::size_t i = 0; i < layout::BattleMP.count; ++i)
-        t.BattleMP[i] = wordText(bytes, layout::BattleMP.at(i));
-    for (std::size_t i = 0; i < layout::BattleTimer.count; ++i)
-        t.BattleTimer[i] = ByteToText(bytes[layout::BattleTimer.at(i)]);
-    for (std::size_t i = 0; i < layout::EnemyHP.count; ++i)
-        t.EnemyHP[i] = wordText(bytes, layout::EnemyHP.at(i));
-    t.Morph = ByteToText(bytes[layout::MorphPower]);
-    t.Coarl = ByteToText(bytes[layout::Coarl]);
-
-    // A clothes byte that the clothes list has no entry for leaves the list as it was.
-    const std::uint8_t clothes = bytes[layout::LockeClothes];
-    if (catalogues::PositionForId(catalogues::Clothes, clothes) >= 0)
-        state.LockeClothes = clothes;
-    return state;
-}
 
 Expected<LoadedState> ParseSaveState(std::span<const std::uint8_t> bytes, const std::string& fileName)
 {
@@ -289,38 +160,6 @@ Expected<LoadedState> LoadSaveState(const std::string& fileName)
         state.Snapshot.Bytes.assign(saved.begin(), saved.end());
     }
     return std::move(state);
-}
-
-Status ApplySave(std::span<std::uint8_t> bytes, const SaveRequest& request)
-{
-    if (bytes.size() < layout::RequiredLength)
-        return DocumentError{"the bytes are " + tooShort(bytes.size())};
-    auto checked = readRequest(request);
-    if (!checked)
-        return DocumentError{checked.error()};
-    const PartyValues& v = checked.value();
-    const std::span<std::uint8_t> out = bytes;
-
-    for (std::size_t slot = 1; slot <= layout::SlotCount; ++slot)
-        request.Slots[slot - 1].ToBytes(recordBytes(out, slot));
-    out[layout::PlayHours] = v.Hours;
-    out[layout::PlayMinutes] = v.Minutes;
-    out[layout::PlaySeconds] = v.Seconds;
-    SaveGrants(out, request.Grants);
-    if (request.LockeClothes)
-        out[layout::LockeClothes] = *request.LockeClothes;
-    out[layout::MorphPower] = v.Morph;
-    out[layout::Coarl] = v.Coarl;
-    // Both copies of the battle hit points get the same words.
-    writeWords(out, layout::BattleHP, v.BattleHP);
-    writeWords(out, layout::BattleHPCopy, v.BattleHP);
-    writeWords(out, layout::BattleMP, v.BattleMP);
-    for (std::size_t i = 0; i < layout::BattleTimer.count; ++i)
-        out[layout::BattleTimer.at(i)] = v.BattleTimer[i];
-    writeWords(out, layout::EnemyHP, v.EnemyHP);
-    PutValue24(out, layout::Money, v.Money);
-    PutValue24(out, layout::Steps, v.Steps);
-    return Done{};
 }
 
 // The file a symbolic link reaches, as a path: its text, taken from the link's folder when it
@@ -370,7 +209,7 @@ SaveResult WriteSaveState(const std::string& fileName, const SaveRequest& reques
         return result;
     }
     const SavedBytes saved = savedBytes(bytes.value(), where.value());
-    // A text that does not fit is said before any question about the file.
+    // A value that does not fit is said before any question about the file.
     std::vector<std::uint8_t> changed(saved.bytes.begin(), saved.bytes.end());
     if (auto applied = ApplySave(std::span(changed).subspan(saved.workRam), request); !applied)
         return refused(applied.error());

@@ -9,49 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "document/character_record.h"
 #include "document/expected.h"
 #include "document/file/file_open.h"
 #include "document/file/file_save.h"
-#include "document/grants.h"
+#include "document/formats/state_formats.h"
+#include "document/game_state.h"
 #include "document/layout.h"
 
 namespace tessaril {
 
-// The party-wide values as the texts of the fields that show them.
-struct PartyTexts {
-    std::string Money;
-    std::string Steps;
-    std::string Hours;
-    std::string Minutes;
-    std::string Seconds;
-    std::array<std::string, layout::BattleHP.count> BattleHP;
-    std::array<std::string, layout::BattleMP.count> BattleMP;
-    std::array<std::string, layout::BattleTimer.count> BattleTimer;
-    std::array<std::string, layout::EnemyHP.count> EnemyHP;
-    std::string Morph;
-    std::string Coarl;
-
-    friend bool operator==(const PartyTexts&, const PartyTexts&) = default;
-};
-
-struct LoadedState {
-    CharacterSlots Slots;
-    PartyTexts Party;
-    // The clothes byte, when the clothes list has an entry for it (the entry's id); nothing
-    // otherwise, and the list is then left as it is.
-    std::optional<std::uint8_t> LockeClothes;
+// A state as a load found it: its values, its form, and what a save compares.
+struct LoadedState : GameState {
+    formats::Form Form;
     // The file as the load read it: which file, and the bytes that a save of it reads, compares
     // and writes (of a ZSNES state its first bytes, of any other the values' part of work RAM).
-    // Left empty by ReadState, which reads no file.
+    // Left empty by ParseSaveState, which reads no file.
     fileio::Snapshot Snapshot;
-};
-
-struct SaveRequest {
-    CharacterSlots Slots;
-    PartyTexts Party;
-    std::optional<std::uint8_t> LockeClothes;  // the id of the clothes entry shown; nothing: not written
-    GrantChoices Grants;
 };
 
 // Reads a save state of any form the editor knows (formats/state_formats.h) in one pass: of a
@@ -60,8 +33,6 @@ struct SaveRequest {
 // device), is no save state the editor knows or a damaged one, or is too short to hold
 // every value.
 Expected<LoadedState> LoadSaveState(const std::string& fileName);
-// The values in work RAM (at least layout::RequiredLength bytes of it).
-LoadedState ReadState(std::span<const std::uint8_t> workRam);
 // The step of LoadSaveState after its read, on bytes in memory: recognises the form and reads
 // the values, or refuses with the load's message, naming fileName. Snapshot is left empty.
 Expected<LoadedState> ParseSaveState(std::span<const std::uint8_t> bytes, const std::string& fileName);
@@ -107,14 +78,14 @@ struct SaveResult {
     const std::string& error() const { return Error; }
 };
 
-// Checks every text, reads the bytes a save may change as the file holds them now, compares
+// Checks every value, reads the bytes a save may change as the file holds them now, compares
 // them with what was loaded, applies all changes to them in memory and writes them back in
 // the file's own form (document/file/file_save.h says how). A state that is not compressed
 // keeps its length, owner, mode, links and attributes, and only the changed bytes are
 // written. A compressed one is written whole as a new file that takes the file's name, with
 // its owner, mode and attributes; where that would lose something (a second link, a symbolic
 // link, inode flags), it is refused. Reports success only once the bytes are on disk. A
-// refused save (a text that does not fit, a file that cannot be written) writes nothing and
+// refused save (a value that does not fit, a file that cannot be written) writes nothing and
 // keeps no backup.
 SaveResult WriteSaveState(const std::string& fileName, const SaveRequest& request,
                           const SaveOptions& options = {});
@@ -122,8 +93,4 @@ SaveResult WriteSaveState(const std::string& fileName, const SaveRequest& reques
 // ChangedAfterSave says when that is not what the save wrote.
 SaveResult SaveAndReload(const std::string& fileName, const SaveRequest& request,
                          const SaveOptions& options = {});
-// The in-memory part of the save on work RAM (at least layout::RequiredLength bytes of it):
-// refuses a text that does not fit its field, and then changes nothing.
-Status ApplySave(std::span<std::uint8_t> workRam, const SaveRequest& request);
-
 }  // namespace tessaril

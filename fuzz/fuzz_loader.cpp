@@ -1,7 +1,7 @@
 // Arbitrary bytes as a save-state file: the loader's recognition of every form and its
 // readers, what a load remembers for the save, each form written back with changed work RAM
 // and read again; then the bytes as work RAM: a load and unedited save that must give back
-// what was loaded, and saves of arbitrary texts and grants that must either refuse and change
+// what was loaded, and saves of arbitrary values and grants that must either refuse and change
 // nothing, or change only the bytes a save may write.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/mman.h>
@@ -14,7 +14,6 @@
 #include "document/formats/state_formats.h"
 #include "document/grants.h"
 #include "document/layout.h"
-#include "document/numeric.h"
 #include "document/save_state.h"
 #include "fuzz_check.h"
 
@@ -113,11 +112,9 @@ void checkLoaderOnFile(const std::uint8_t* data, std::size_t size)
 
 void checkUneditedSave(const Bytes& state)
 {
-    const LoadedState loaded = ReadState(state);
+    const GameState loaded = ReadState(state);
     SaveRequest request;
-    request.Slots = loaded.Slots;
-    request.Party = loaded.Party;
-    request.LockeClothes = loaded.LockeClothes;
+    static_cast<GameState&>(request) = loaded;
     Bytes saved = state;
     FUZZ_CHECK(ApplySave(saved, request).ok());
     // Only the second copy of the battle hit points may change, to the first copy's words.
@@ -128,23 +125,21 @@ void checkUneditedSave(const Bytes& state)
         else
             FUZZ_CHECK(saved[i] == state[i]);
     }
-    const LoadedState again = ReadState(saved);
-    FUZZ_CHECK(again.Party == loaded.Party && again.Slots == loaded.Slots);
-    FUZZ_CHECK(again.LockeClothes == loaded.LockeClothes);
+    FUZZ_CHECK(ReadState(saved) == loaded);
+    // The values' bytes alone hold the same values.
+    FUZZ_CHECK(ReadState(ValueBytes(loaded)) == loaded);
 }
 
 void checkFuzzedSave(const Bytes& state, FuzzedDataProvider& in)
 {
     SaveRequest request;
-    request.Slots = ReadState(state).Slots;
+    static_cast<GameState&>(request) = ReadState(state);
     request.Slots[in.ConsumeIntegralInRange<std::size_t>(0, 15)].Unshown = in.ConsumeIntegral<std::uint8_t>();
-    PartyTexts& t = request.Party;
-    for (std::string* text :
-         {&t.Money, &t.Steps, &t.Hours, &t.Minutes, &t.Seconds, &t.BattleHP[0], &t.BattleHP[3],
-          &t.BattleMP[1], &t.BattleTimer[2], &t.EnemyHP[5], &t.Morph, &t.Coarl})
-        *text = in.ConsumeRandomLengthString(12);
-    if (in.ConsumeBool())
-        request.LockeClothes = in.ConsumeIntegral<std::uint8_t>();
+    // Any number for some of the party's values, in their limits or not.
+    for (int k = in.ConsumeIntegralInRange(0, 6); k > 0; --k)
+        request.Party.Values[in.ConsumeIntegralInRange<std::size_t>(0, layout::PartyValueCount - 1)] =
+            in.ConsumeIntegralInRange<std::int32_t>(-70000, 17000000);
+    request.KeepClothes = in.ConsumeBool();
     GrantChoices& g = request.Grants;
     g.Airship = static_cast<AirshipChoice>(in.ConsumeIntegralInRange(0, 2));
     constexpr ItemChoice Items[] = {ItemChoice::Unchanged,       ItemChoice::AllItems,
@@ -162,24 +157,21 @@ void checkFuzzedSave(const Bytes& state, FuzzedDataProvider& in)
     const Status status = ApplySave(saved, request);
     if (!status.ok()) {
         FUZZ_CHECK(saved == state);
-        FUZZ_CHECK(status.error().find("\" does not fit (") != std::string::npos);
+        FUZZ_CHECK(status.error().find(" does not fit (") != std::string::npos);
         return;
     }
     for (std::size_t i = 0; i < state.size(); ++i)
         if (i >= layout::RequiredLength || !writable()[i])
             FUZZ_CHECK(saved[i] == state[i]);
-    // Every value reads back as its text's number.
-    const PartyTexts back = ReadState(saved).Party;
-    FUZZ_CHECK(back.Money == Value24ToText(static_cast<std::int32_t>(*TextToValue24(t.Money))));
-    FUZZ_CHECK(back.Steps == Value24ToText(static_cast<std::int32_t>(*TextToValue24(t.Steps))));
-    FUZZ_CHECK(back.Minutes == ByteToText(*TextToByte(t.Minutes)));
-    FUZZ_CHECK(back.BattleHP[3] == WordToText(*TextToWord(t.BattleHP[3])));
-    FUZZ_CHECK(back.BattleTimer[2] == ByteToText(*TextToByte(t.BattleTimer[2])));
-    FUZZ_CHECK(back.EnemyHP[5] == WordToText(*TextToWord(t.EnemyHP[5])));
-    FUZZ_CHECK(back.Coarl == ByteToText(*TextToByte(t.Coarl)));
+    // Every value reads back as it was given; the clothes only when they were written.
+    PartyValues back = ReadState(saved).Party;
+    if (request.KeepClothes) {
+        FUZZ_CHECK(back[layout::LockeClothes] == state[layout::LockeClothes]);
+        back[layout::LockeClothes] = request.Party[layout::LockeClothes];
+    }
+    FUZZ_CHECK(back == request.Party);
     for (std::size_t i = 0; i < 2; ++i)
         FUZZ_CHECK(saved[layout::BattleHPCopy.at(0) + i] == saved[layout::BattleHP.at(0) + i]);
-    FUZZ_CHECK(saved[layout::LockeClothes] == request.LockeClothes.value_or(state[layout::LockeClothes]));
     // Grants only set bytes to fixed values: applying them again changes nothing.
     Bytes twice = saved;
     SaveGrants(twice, g);

@@ -308,8 +308,19 @@ void frmEditor::mnuFileSave_Click()
     if (!m_file)
         return;  // no file was ever loaded: nothing to write to
 
-    const SaveRequest request{m_characterPage->state().Slots, m_partyPages->texts(),
-                              m_partyPages->lockeClothes(), m_partyPages->grants()};
+    // A field whose text does not fit is said before any question about the file.
+    Expected<PartyValues> party = m_partyPages->values();
+    if (!party) {
+        m_dialogs.showError(
+            this, QStringLiteral("Save"),
+            QStringLiteral("\"%1\" cannot be saved: %2").arg(m_file->name, FromUtf8(party.error())));
+        return;
+    }
+    SaveRequest request;
+    request.Slots = m_characterPage->state().Slots;
+    request.Party = party.value();
+    request.KeepClothes = !m_partyPages->lockeClothes();
+    request.Grants = m_partyPages->grants();
     // The first save of a file in this run keeps the file as it stood beside it.
     const QString file = QFileInfo(m_file->name).canonicalFilePath();
     // A copy of what was read: a save refused, failed or not made keeps comparing with it.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The folders are layers: document (standard C++) <- widgets <- pages <- shell.
+# The folders are layers: document (standard C++) <- widgets <- pages <- shell, and
+# document <- cli beside them.
 # A source may include its own folder and the folders below it, nothing above, and the two
 # pages never include each other. No Qt header is included in document/.
 set -u
@@ -17,10 +18,12 @@ forbid() {
   fi
 }
 
-forbid document 'widgets/|pages/|shell/|Q[A-Za-z]+|qt'
-forbid widgets 'pages/|shell/'
-forbid pages/character 'pages/party/|shell/'
-forbid pages/party 'pages/character/|shell/'
+forbid document 'widgets/|pages/|shell/|cli/|Q[A-Za-z]+|qt'
+forbid cli 'widgets/|pages/|shell/|Q[A-Za-z]+|qt'
+forbid widgets 'pages/|shell/|cli/'
+forbid shell 'cli/'
+forbid pages/character 'pages/party/|shell/|cli/'
+forbid pages/party 'pages/character/|shell/|cli/'
 
 [ $status -eq 0 ] && echo "layers hold: document <- widgets <- pages <- shell"
 exit $status

@@ -8,6 +8,7 @@
 #include <array>
 #include <span>
 
+#include "document/catalogues.h"
 #include "document/layout.h"
 #include "document/numeric.h"
 #include "widgets/click_combo.h"
@@ -47,6 +48,50 @@ bool ticked(const QCheckBox* box)
 std::string textOf(const LimitedLineEdit* field)
 {
     return Utf8(field->text());
+}
+
+// Each text checked and read as the number its field stores; the first that does not fit is
+// the error, later ones are not looked at.
+class Reader {
+public:
+    std::uint8_t byte(const std::string& caption, const std::string& text)
+    {
+        return take(TextToByte(text), caption, text, ByteRange);
+    }
+    std::int16_t word(const std::string& caption, const std::string& text)
+    {
+        return take(TextToWord(text), caption, text, WordRange);
+    }
+    std::uint32_t value24(const std::string& caption, const std::string& text)
+    {
+        return take(TextToValue24(text), caption, text, Value24Range);
+    }
+    const std::optional<std::string>& error() const { return m_error; }
+
+private:
+    template <class T>
+    T take(std::optional<T> value, const std::string& caption, const std::string& text, FieldRange range)
+    {
+        if (!value && !m_error)
+            m_error = caption + ": \"" + text + "\" does not fit (" + std::to_string(range.low) + " to " +
+                      std::to_string(range.high) + ")";
+        return value.value_or(T{});
+    }
+    std::optional<std::string> m_error;
+};
+
+std::string numbered(const char* caption, std::size_t index)
+{
+    return caption + std::to_string(index + 1);
+}
+
+QString numberText(std::int32_t value, layout::Width width)
+{
+    switch (width) {
+    case layout::Width::Word: return FromUtf8(WordToText(static_cast<std::int16_t>(value)));
+    case layout::Width::Value24: return FromUtf8(Value24ToText(value));
+    default: return FromUtf8(ByteToText(static_cast<std::uint8_t>(value)));
+    }
 }
 
 }  // namespace
@@ -134,27 +179,58 @@ bool PartyPages::eventFilter(QObject* watched, QEvent* event)
 
 // ---- Loaded values and what the writer reads
 
-void PartyPages::showLoaded(const LoadedState& state)
+Expected<PartyValues> ReadPartyTexts(const PartyTexts& t, std::uint8_t clothes)
 {
-    const PartyTexts& p = state.Party;
-    m_misc.txtMoney->setText(FromUtf8(p.Money));
-    m_misc.txtSteps->setText(FromUtf8(p.Steps));
-    m_misc.txtHours->setText(FromUtf8(p.Hours));
-    m_misc.txtMinutes->setText(FromUtf8(p.Minutes));
-    m_misc.txtSeconds->setText(FromUtf8(p.Seconds));
+    Reader in;
+    PartyValues v;
+    v[layout::PlayHours] = in.byte("Time (hours)", t.Hours);
+    v[layout::PlayMinutes] = in.byte("Time (minutes)", t.Minutes);
+    v[layout::PlaySeconds] = in.byte("Time (seconds)", t.Seconds);
+    v[layout::MorphPower] = in.byte("Morph Power (Battle)", t.Morph);
+    v[layout::Coarl] = in.byte("Coarl", t.Coarl);
+    for (std::size_t i = 0; i < layout::BattleHP.count; ++i)
+        v[layout::BattleHP.at(i)] = in.word(numbered("HP of Chr #", i), t.BattleHP[i]);
+    for (std::size_t i = 0; i < layout::BattleMP.count; ++i)
+        v[layout::BattleMP.at(i)] = in.word(numbered("MP of Chr #", i), t.BattleMP[i]);
+    for (std::size_t i = 0; i < layout::BattleTimer.count; ++i)
+        v[layout::BattleTimer.at(i)] = in.byte(numbered("Tmr of Chr #", i), t.BattleTimer[i]);
+    for (std::size_t i = 0; i < layout::EnemyHP.count; ++i)
+        v[layout::EnemyHP.at(i)] = in.word(numbered("HP #", i), t.EnemyHP[i]);
+    v[layout::Money] = static_cast<std::int32_t>(in.value24("Money", t.Money));
+    v[layout::Steps] = static_cast<std::int32_t>(in.value24("Steps", t.Steps));
+    v[layout::LockeClothes] = clothes;
+    if (in.error())
+        return DocumentError{*in.error()};
+    return v;
+}
+
+void PartyPages::showLoaded(const GameState& state)
+{
+    const PartyValues& p = state.Party;
+    const auto show = [&p](LimitedLineEdit* box, std::size_t address, layout::Width width) {
+        box->setText(numberText(p[address], width));
+    };
+    using layout::Width;
+    show(m_misc.txtMoney, layout::Money, Width::Value24);
+    show(m_misc.txtSteps, layout::Steps, Width::Value24);
+    show(m_misc.txtHours, layout::PlayHours, Width::Byte);
+    show(m_misc.txtMinutes, layout::PlayMinutes, Width::Byte);
+    show(m_misc.txtSeconds, layout::PlaySeconds, Width::Byte);
     const BattleCharactersControls& battle = m_battleCharacters;
     for (std::size_t i = 0; i < battle.txtBHP.size(); ++i)
-        battle.txtBHP[i]->setText(FromUtf8(p.BattleHP[i]));
+        show(battle.txtBHP[i], layout::BattleHP.at(i), Width::Word);
     for (std::size_t i = 0; i < battle.txtBMP.size(); ++i)
-        battle.txtBMP[i]->setText(FromUtf8(p.BattleMP[i]));
+        show(battle.txtBMP[i], layout::BattleMP.at(i), Width::Word);
     for (std::size_t i = 0; i < battle.txtBTime.size(); ++i)
-        battle.txtBTime[i]->setText(FromUtf8(p.BattleTimer[i]));
+        show(battle.txtBTime[i], layout::BattleTimer.at(i), Width::Byte);
     for (std::size_t i = 0; i < m_battleEnemies.txtEHP.size(); ++i)
-        m_battleEnemies.txtEHP[i]->setText(FromUtf8(p.EnemyHP[i]));
-    if (state.LockeClothes)
-        m_other.cboLocke->showId(*state.LockeClothes);
-    m_other.txtMorph->setText(FromUtf8(p.Morph));
-    m_other.txtCoarl->setText(FromUtf8(p.Coarl));
+        show(m_battleEnemies.txtEHP[i], layout::EnemyHP.at(i), Width::Word);
+    // A clothes byte that the list has no entry for leaves the list as it was.
+    const std::int32_t clothes = p[layout::LockeClothes];
+    if (catalogues::PositionForId(catalogues::Clothes, clothes) >= 0)
+        m_other.cboLocke->showId(static_cast<std::uint8_t>(clothes));
+    show(m_other.txtMorph, layout::MorphPower, Width::Byte);
+    show(m_other.txtCoarl, layout::Coarl, Width::Byte);
 }
 
 PartyTexts PartyPages::texts() const
@@ -177,6 +253,11 @@ PartyTexts PartyPages::texts() const
     p.Morph = textOf(m_other.txtMorph);
     p.Coarl = textOf(m_other.txtCoarl);
     return p;
+}
+
+Expected<PartyValues> PartyPages::values() const
+{
+    return ReadPartyTexts(texts(), lockeClothes().value_or(0));
 }
 
 std::optional<std::uint8_t> PartyPages::lockeClothes() const

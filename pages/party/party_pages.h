@@ -6,9 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "document/save_state.h"
+#include "document/expected.h"
+#include "document/game_state.h"
 #include "pages/party/party_rows.h"
 
 class QEvent;
@@ -17,6 +19,27 @@ class QWidget;
 namespace tessaril {
 
 class TabStrip;
+
+// The party-wide values as the texts of the fields that show them.
+struct PartyTexts {
+    std::string Money;
+    std::string Steps;
+    std::string Hours;
+    std::string Minutes;
+    std::string Seconds;
+    std::array<std::string, layout::BattleHP.count> BattleHP;
+    std::array<std::string, layout::BattleMP.count> BattleMP;
+    std::array<std::string, layout::BattleTimer.count> BattleTimer;
+    std::array<std::string, layout::EnemyHP.count> EnemyHP;
+    std::string Morph;
+    std::string Coarl;
+
+    friend bool operator==(const PartyTexts&, const PartyTexts&) = default;
+};
+
+// Every text read as the number its field stores, the clothes as `clothes`. The first text
+// that does not fit its field is the error, named by its field's caption.
+Expected<PartyValues> ReadPartyTexts(const PartyTexts& texts, std::uint8_t clothes);
 
 // The strips and the page containers the party pages are built into; tab k of a strip shows
 // its page k - 1.
@@ -38,9 +61,13 @@ public:
     // A page's controls in the order the Tab key visits them.
     std::vector<QWidget*> focusOrder(Page page) const;
 
-    // Puts the loaded texts into the fields (their change handlers run) and the clothes entry.
-    void showLoaded(const LoadedState& state);
+    // Puts the loaded values into the fields (their change handlers run), and the clothes entry
+    // when the list has one for the clothes byte (otherwise the list stays as it is).
+    void showLoaded(const GameState& state);
     PartyTexts texts() const;
+    // The fields' texts as numbers (ReadPartyTexts), with the clothes shown; the clothes value
+    // is 0 when the list shows no entry.
+    Expected<PartyValues> values() const;
     // The id of the clothes entry shown; nothing when none is shown.
     std::optional<std::uint8_t> lockeClothes() const;
     GrantChoices grants() const;

@@ -1,5 +1,5 @@
 # What `cmake --install` puts under the prefix, and the Debian package that CPack makes of it
-# (`make package`). Needs ICON_SIZES and the target tessaril-editor.
+# (`make package`). Needs ICON_SIZES and the targets tessaril-editor and tessaril-state.
 
 include(GNUInstallDirs)
 set(TESSARIL_MAINTAINER "The Tessaril Save State Editor developers <developers@tessaril-editor.example.org>")
@@ -31,6 +31,14 @@ foreach(size IN LISTS ICON_SIZES)
 endforeach()
 install(FILES ${made}/tessaril-editor.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${made}/changelog.gz DESTINATION ${doc_dir})
+# tessaril-state, the command line over the same document, with its manual page and its bash
+# completion of commands and names.
+configure_file(${CMAKE_SOURCE_DIR}/cli/install/tessaril-state.1.in ${made}/tessaril-state.1 @ONLY)
+execute_process(COMMAND gzip -9nf ${made}/tessaril-state.1 COMMAND_ERROR_IS_FATAL ANY)
+install(TARGETS tessaril-state RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${made}/tessaril-state.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/cli/install/tessaril-state.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tessaril-state)
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${doc_dir} RENAME copyright)
 # Only the package carries the reasons for lintian's findings that stay.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
@@ -53,7 +61,10 @@ experience, statistics, battle commands, equipment), the party-wide values
 (money, steps, play time, the values of a battle in progress) and grants
 (items, spells, skill sets, the airship, rare items). It writes only the
 bytes of those values back into the same file, in the state's own form,
-and the first save of a file keeps the file as it stood in NAME.bak.")
+and the first save of a file keeps the file as it stood in NAME.bak.
+The program tessaril-state does the same from the command line: it dumps
+a state's values as JSON, compares two states, sets values by name, and
+copies a party from a state of one emulator into a state of another.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation)

@@ -98,16 +98,14 @@ Bytes coreStateOf(const Bytes& file, const Form& form)
 }
 
 // An edit as the window makes it: values of the records and the party, and two grants.
-SaveRequest windowEdit(const LoadedState& loaded)
+SaveRequest windowEdit(const GameState& loaded)
 {
     SaveRequest request;
-    request.Slots = loaded.Slots;
-    request.Party = loaded.Party;
-    request.LockeClothes = loaded.LockeClothes;
+    static_cast<GameState&>(request) = loaded;
     request.Slots[2].Level = 77;
     request.Slots[15].Name = {0x93, 0x9E, 0xAB, 0xAB, 0x9A, 0xFF};
-    request.Party.Money = "123456";
-    request.Party.BattleHP[1] = "-5";
+    request.Party[layout::Money] = 123456;
+    request.Party[layout::BattleHP.at(1)] = -5;
     request.Grants.Items = ItemChoice::AllItems;
     request.Grants.Spells[6] = true;
     return request;

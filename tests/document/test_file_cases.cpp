@@ -567,7 +567,7 @@ TEST_P(Backups, FirstSaveKeepsTheFileAsItStoodAndLaterOnesLeaveIt)
     }
 
     // A later save of the same run: the backup stays the file as it stood before the first.
-    m_request.Party.Coarl = "7";
+    m_request.Party[0x1FD0] = 7;
     ASSERT_TRUE(save(state, false).ok());
     EXPECT_NE(readFile(state), m_new);
     EXPECT_EQ(readFile(m_folder / "game.zst.bak"), m_old);
@@ -579,11 +579,11 @@ TEST_P(Backups, RefusedSaveKeepsNoBackup)
     const fs::path state = stateFile(m_old);
     if (GetParam())
         fs::create_hard_link(state, m_folder / "link.zst");
-    m_request.Party.Money = "-1";
+    m_request.Party[0x1860] = -1;
     const SaveResult saved = save(state, true);
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error(),
-              "\"" + state.string() + "\" cannot be saved: Money: \"-1\" does not fit (0 to 16777215)");
+              "\"" + state.string() + "\" cannot be saved: party.money: -1 does not fit (0 to 16777215)");
     EXPECT_EQ(readFile(state), m_old);
     EXPECT_FALSE(fs::exists(m_folder / "game.zst.bak"));
 }

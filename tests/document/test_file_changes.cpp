@@ -142,7 +142,7 @@ TEST_F(StateFolder, OwnSaveIsNotAChange)
     SaveRequest request = crash::Edit(loaded.value());
     const SaveResult first = SaveAndReload(path, request, {.Loaded = loaded.value().Snapshot});
     ASSERT_TRUE(first.ok() && first.Reloaded) << first.error();
-    request.Party.Coarl = "9";
+    request.Party[0x1FD0] = 9;
     const SaveResult second = WriteSaveState(path, request, {.Loaded = first.Reloaded->Snapshot});
     EXPECT_EQ(second.Result, Outcome::Saved) << second.error();
     EXPECT_FALSE(second.Report.backupKept);
@@ -331,7 +331,7 @@ TEST_F(StateFolder, TwoProcessesSavingOneFileNeverLoseAnUpdate)
             if (children[who] == 0) {
                 auto loaded = LoadSaveState(path);
                 SaveRequest request = crash::Edit(loaded.value());
-                request.Party.Coarl = who == 0 ? "11" : "22";
+                request.Party[0x1FD0] = who == 0 ? 11 : 22;
                 char byte = 'r';
                 (void)!::write(ready[1], &byte, 1);
                 (void)!::read(go[0], &byte, 1);
@@ -361,7 +361,7 @@ TEST_F(StateFolder, TwoProcessesSavingOneFileNeverLoseAnUpdate)
         ASSERT_EQ(std::count(results.begin(), results.end(), 'C'), 1) << results;
         const char winner = results[results.find('S') - 1];
         SaveRequest request = crash::Edit(ReadState(WorkRamOf(old)));
-        request.Party.Coarl = winner == '0' ? "11" : "22";
+        request.Party[0x1FD0] = winner == '0' ? 11 : 22;
         Bytes expected = old;
         ASSERT_TRUE(ApplySave(WorkRamOf(expected).first(layout::RequiredLength), request).ok());
         ASSERT_EQ(readFile(path), expected) << "the file is not what the save that succeeded wrote";
@@ -418,7 +418,7 @@ TEST_F(StateFolder, StateOfAnotherFormInTheFilesPlaceIsAChangeWhenItsValuesDiffe
         EXPECT_EQ(now[0], row.magic);
         const auto reloaded = LoadSaveState(path);
         ASSERT_TRUE(reloaded.ok()) << reloaded.error();
-        EXPECT_EQ(reloaded.value().Party.Hours, "77") << "the edit is in the file";
+        EXPECT_EQ(reloaded.value().Party[0x021B], 77) << "the edit is in the file";
     }
 }
 

@@ -36,7 +36,7 @@ void put(Bytes& bytes, std::size_t offset, std::initializer_list<std::uint8_t> v
         bytes[offset++] = v;
 }
 
-TEST_F(SaveStateFiles, LoadShowsEveryPartyValueAsText)
+TEST_F(SaveStateFiles, LoadReadsEveryPartyValueAsANumber)
 {
     Bytes bytes = MakeSaveStateBytes();
     put(bytes, 0x2473, {0xFF, 0xFF, 0x01});  // money
@@ -56,20 +56,13 @@ TEST_F(SaveStateFiles, LoadShowsEveryPartyValueAsText)
 
     auto loaded = LoadSaveState(path);
     ASSERT_TRUE(loaded.ok()) << loaded.error();
-    PartyTexts expected;
-    expected.Money = "131071";
-    expected.Steps = "9999999";
-    expected.Hours = "0";
-    expected.Minutes = "59";
-    expected.Seconds = "255";
-    expected.BattleHP = {"-1", "-32768", "32767", "300"};
-    expected.BattleMP = {"1", "-2", "0", "10000"};
-    expected.BattleTimer = {"1", "2", "3", "255"};
-    expected.EnemyHP = {"10", "20", "30", "40", "50", "-200"};
-    expected.Morph = "7";
-    expected.Coarl = "200";
+    // In the order of the party's fields: money, steps, the play time, battle hit points,
+    // magic points and timers, the enemies' hit points, morph power, coarl, clothes.
+    PartyValues expected;
+    expected.Values = {131071, 9999999, 0, 59,  255, -1, -32768, 32767, 300, 1,    -2, 0,   10000,
+                       1,      2,       3, 255, 10,  20, 30,     40,    50,  -200, 7,  200, 0x28};
     EXPECT_EQ(loaded.value().Party, expected);
-    EXPECT_EQ(loaded.value().LockeClothes, 0x28);
+    EXPECT_EQ(loaded.value().Form, (formats::Form{formats::Emulator::Zsnes, false, formats::Packing::None}));
     EXPECT_EQ(loaded.value().Slots[2].Level, 45);
     EXPECT_EQ(loaded.value().Slots[15].Relic2, 0xE6);
     for (std::size_t slot = 0; slot < 16; ++slot) {
@@ -80,23 +73,20 @@ TEST_F(SaveStateFiles, LoadShowsEveryPartyValueAsText)
     }
 }
 
-TEST(ReadState, KeepsTheClothesByteOnlyWhenTheListHasIt)
+TEST(ReadState, KeepsTheClothesByteWhetherOrNotTheListHasIt)
 {
-    const std::pair<std::uint8_t, std::optional<std::uint8_t>> cases[] = {
-        {0x20, 0x20},         {0x28, 0x28},         {0x30, 0x30},
-        {0x21, std::nullopt}, {0x00, std::nullopt}, {0xFF, std::nullopt}};
     Bytes bytes = MakeSaveStateBytes(0x4B45);
-    for (auto [byte, entry] : cases) {
+    for (const std::uint8_t byte : {0x20, 0x28, 0x30, 0x21, 0x00, 0xFF}) {
         SCOPED_TRACE(byte);
         bytes[0x2AB3] = byte;
-        EXPECT_EQ(ReadState(WorkRamOf(bytes)).LockeClothes, entry);
+        EXPECT_EQ(ReadState(WorkRamOf(bytes)).Party[0x1EA0], byte);
     }
 }
 
 TEST(ReadState, NeverReadsTheHitPointCopy)
 {
     Bytes bytes = MakeSaveStateBytes(0x4B45);
-    const LoadedState before = ReadState(WorkRamOf(bytes));
+    const GameState before = ReadState(WorkRamOf(bytes));
     put(bytes, 0x4807, {1, 2, 3, 4, 5, 6, 7, 8});
     EXPECT_EQ(ReadState(WorkRamOf(bytes)).Party, before.Party);
 }
@@ -168,24 +158,25 @@ TEST_F(SaveStateFiles, EachEditChangesExactlyItsOwnBytes)
         {"name of slot 1", [](SaveRequest& r) { r.Slots[0].Name = {0x93, 0x9E, 0xAB, 0xAB, 0x9A, 0xFF}; },
          {{0x2215, 0x93}, {0x2216, 0x9E}, {0x2217, 0xAB}, {0x2218, 0xAB}, {0x2219, 0x9A}, {0x221A, 0xFF}}},
         {"hidden byte of slot 16", [](SaveRequest& r) { r.Slots[15].Unshown = 0xA5; }, {{0x245C, 0xA5}}},
-        {"money", [](SaveRequest& r) { r.Party.Money = "131071"; }, {{0x2473, 0xFF}, {0x2474, 0xFF}, {0x2475, 0x01}}},
-        {"empty money", [](SaveRequest& r) { r.Party.Money = ""; }, {{0x2473, 0}, {0x2474, 0}, {0x2475, 0}}},
-        {"steps", [](SaveRequest& r) { r.Party.Steps = "9999999"; }, {{0x2479, 0x7F}, {0x247A, 0x96}, {0x247B, 0x98}}},
-        {"hours", [](SaveRequest& r) { r.Party.Hours = "12"; }, {{0x0E2E, 12}}},
-        {"minutes, a half rounds down to even", [](SaveRequest& r) { r.Party.Minutes = "2.5"; }, {{0x0E2F, 2}}},
-        {"seconds, a half rounds up to even", [](SaveRequest& r) { r.Party.Seconds = "3.5"; }, {{0x0E30, 4}}},
-        {"clothes 32", [](SaveRequest& r) { r.LockeClothes = 32; }, {{0x2AB3, 0x20}}},
-        {"clothes 40", [](SaveRequest& r) { r.LockeClothes = 40; }, {{0x2AB3, 0x28}}},
-        {"clothes 48", [](SaveRequest& r) { r.LockeClothes = 48; }, {{0x2AB3, 0x30}}},
-        {"morph power without a number", [](SaveRequest& r) { r.Party.Morph = "abc"; }, {{0x4B44, 0}}},
-        {"coarl", [](SaveRequest& r) { r.Party.Coarl = "200"; }, {{0x2BE3, 200}}},
-        {"battle HP 3 and its copy", [](SaveRequest& r) { r.Party.BattleHP[2] = "-1"; },
+        {"money", [](SaveRequest& r) { r.Party[0x1860] = 131071; }, {{0x2473, 0xFF}, {0x2474, 0xFF}, {0x2475, 0x01}}},
+        {"no money", [](SaveRequest& r) { r.Party[0x1860] = 0; }, {{0x2473, 0}, {0x2474, 0}, {0x2475, 0}}},
+        {"steps", [](SaveRequest& r) { r.Party[0x1866] = 9999999; }, {{0x2479, 0x7F}, {0x247A, 0x96}, {0x247B, 0x98}}},
+        {"hours", [](SaveRequest& r) { r.Party[0x021B] = 12; }, {{0x0E2E, 12}}},
+        {"minutes", [](SaveRequest& r) { r.Party[0x021C] = 2; }, {{0x0E2F, 2}}},
+        {"seconds", [](SaveRequest& r) { r.Party[0x021D] = 4; }, {{0x0E30, 4}}},
+        {"clothes 32", [](SaveRequest& r) { r.Party[0x1EA0] = 32; }, {{0x2AB3, 0x20}}},
+        {"clothes 40", [](SaveRequest& r) { r.Party[0x1EA0] = 40; }, {{0x2AB3, 0x28}}},
+        {"clothes 48", [](SaveRequest& r) { r.Party[0x1EA0] = 48; }, {{0x2AB3, 0x30}}},
+        {"clothes kept as the file has them", [](SaveRequest& r) { r.Party[0x1EA0] = 48; r.KeepClothes = true; }, {}},
+        {"morph power", [](SaveRequest& r) { r.Party[0x3F31] = 0; }, {{0x4B44, 0}}},
+        {"coarl", [](SaveRequest& r) { r.Party[0x1FD0] = 200; }, {{0x2BE3, 200}}},
+        {"battle HP 3 and its copy", [](SaveRequest& r) { r.Party[0x2E7C] = -1; },
          {{0x3A8F, 0xFF}, {0x3A90, 0xFF}, {0x480B, 0xFF}, {0x480C, 0xFF}}},
-        {"battle MP 1", [](SaveRequest& r) { r.Party.BattleMP[0] = "300"; }, {{0x481B, 0x2C}, {0x481C, 0x01}}},
-        {"timer 4", [](SaveRequest& r) { r.Party.BattleTimer[3] = "9"; }, {{0x3E30, 9}}},
-        {"timer 1 in hexadecimal", [](SaveRequest& r) { r.Party.BattleTimer[0] = "&HFF"; }, {{0x3E2A, 255}}},
-        {"enemy HP 6", [](SaveRequest& r) { r.Party.EnemyHP[5] = "-32768"; }, {{0x4819, 0x00}, {0x481A, 0x80}}},
-        {"enemy HP 1 with blanks", [](SaveRequest& r) { r.Party.EnemyHP[0] = " 1 000"; }, {{0x480F, 0xE8}, {0x4810, 0x03}}},
+        {"battle MP 1", [](SaveRequest& r) { r.Party[0x3C08] = 300; }, {{0x481B, 0x2C}, {0x481C, 0x01}}},
+        {"timer 4", [](SaveRequest& r) { r.Party[0x321D] = 9; }, {{0x3E30, 9}}},
+        {"timer 1", [](SaveRequest& r) { r.Party[0x3217] = 255; }, {{0x3E2A, 255}}},
+        {"enemy HP 6", [](SaveRequest& r) { r.Party[0x3C06] = -32768; }, {{0x4819, 0x00}, {0x481A, 0x80}}},
+        {"enemy HP 1", [](SaveRequest& r) { r.Party[0x3BFC] = 1000; }, {{0x480F, 0xE8}, {0x4810, 0x03}}},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -202,52 +193,31 @@ TEST_F(SaveStateFiles, EachEditChangesExactlyItsOwnBytes)
         for (auto [offset, value] : c.bytes)
             if (baseline[offset] != value)
                 expected[offset] = value;
-        ASSERT_FALSE(expected.empty()) << "the edit should change the fixture";
+        ASSERT_EQ(expected.empty(), c.bytes.empty()) << "the edit should change the fixture";
         EXPECT_EQ(changes(baseline, after), expected);
         for (auto [offset, value] : c.bytes)
             EXPECT_EQ(after[offset], value) << offset;
     }
 }
 
-TEST_F(SaveStateFiles, ReloadShowsTheValuesAsTheFileNowHoldsThem)
-{
-    const std::string path = stateFile();
-    auto loaded = LoadSaveState(path);
-    ASSERT_TRUE(loaded.ok());
-    SaveRequest request = requestFrom(loaded.value());
-    request.Party.Money = "0131071";
-    request.Party.Hours = " 012";
-    request.Party.BattleHP[0] = "65535e-5";  // 0.65535 rounds to 1
-    request.Party.EnemyHP[1] = "&HFF";
-    ASSERT_TRUE(WriteSaveState(path, request).ok());
-    auto reloaded = LoadSaveState(path);
-    ASSERT_TRUE(reloaded.ok());
-    EXPECT_EQ(reloaded.value().Party.Money, "131071");
-    EXPECT_EQ(reloaded.value().Party.Hours, "12");
-    EXPECT_EQ(reloaded.value().Party.BattleHP[0], "1");
-    EXPECT_EQ(reloaded.value().Party.EnemyHP[1], "255");
-}
-
-TEST_F(SaveStateFiles, RefusedTextLeavesTheFileAsItWas)
+TEST_F(SaveStateFiles, RefusedValueLeavesTheFileAsItWas)
 {
     const struct {
-        std::function<void(SaveRequest&, const std::string&)> set;
-        std::string text;
+        std::size_t address;
+        std::int32_t value;
         // clang-format off
         std::string complaint;
     } cases[] = {
-        {[](SaveRequest& r, const std::string& t) { r.Party.Money = t; }, "99999999", "Money: \"99999999\" does not fit (0 to 16777215)"},
-        {[](SaveRequest& r, const std::string& t) { r.Party.Steps = t; }, "-1", "Steps: \"-1\" does not fit (0 to 16777215)"},
-        {[](SaveRequest& r, const std::string& t) { r.Party.Money = t; }, "1e999", "Money: \"1e999\" does not fit (0 to 16777215)"},
-        {[](SaveRequest& r, const std::string& t) { r.Party.Hours = t; }, "256", "Time (hours): \"256\" does not fit (0 to 255)"},
-        {[](SaveRequest& r, const std::string& t) { r.Party.Minutes = t; }, "1e999", "Time (minutes): \"1e999\" does not fit (0 to 255)"},
-        {[](SaveRequest& r, const std::string& t) { r.Party.Seconds = t; }, "-0.6", "Time (seconds): \"-0.6\" does not fit (0 to 255)"},
-        {[](SaveRequest& r, const std::string& t) { r.Party.BattleHP[0] = t; }, "32768", "HP of Chr #1: \"32768\" does not fit (-32768 to 32767)"},
-        {[](SaveRequest& r, const std::string& t) { r.Party.BattleMP[3] = t; }, "-32769", "MP of Chr #4: \"-32769\" does not fit (-32768 to 32767)"},
-        {[](SaveRequest& r, const std::string& t) { r.Party.BattleTimer[1] = t; }, "255.5", "Tmr of Chr #2: \"255.5\" does not fit (0 to 255)"},
-        {[](SaveRequest& r, const std::string& t) { r.Party.EnemyHP[5] = t; }, "40000", "HP #6: \"40000\" does not fit (-32768 to 32767)"},
-        {[](SaveRequest& r, const std::string& t) { r.Party.Morph = t; }, "300", "Morph Power (Battle): \"300\" does not fit (0 to 255)"},
-        {[](SaveRequest& r, const std::string& t) { r.Party.Coarl = t; }, "-1e999", "Coarl: \"-1e999\" does not fit (0 to 255)"},
+        {0x1860, 16777216, "party.money: 16777216 does not fit (0 to 16777215)"},
+        {0x1866, -1,       "party.steps: -1 does not fit (0 to 16777215)"},
+        {0x021B, 256,      "party.play_time.hours: 256 does not fit (0 to 255)"},
+        {0x021D, -1,       "party.play_time.seconds: -1 does not fit (0 to 255)"},
+        {0x2E78, 32768,    "party.battle.hp.1: 32768 does not fit (-32768 to 32767)"},
+        {0x3C0E, -32769,   "party.battle.mp.4: -32769 does not fit (-32768 to 32767)"},
+        {0x3219, 256,      "party.battle.timer.2: 256 does not fit (0 to 255)"},
+        {0x3C06, 40000,    "party.enemies.hp.6: 40000 does not fit (-32768 to 32767)"},
+        {0x3F31, 300,      "party.morph_power: 300 does not fit (0 to 255)"},
+        {0x1EA0, 256,      "party.locke_clothes: 256 does not fit (0 to 255)"},
     };
     // clang-format on
     const std::string path = stateFile();
@@ -258,7 +228,7 @@ TEST_F(SaveStateFiles, RefusedTextLeavesTheFileAsItWas)
         SCOPED_TRACE(c.complaint);
         SaveRequest request = requestFrom(loaded.value());
         request.Grants.Items = ItemChoice::ClearOut;  // would change the file if anything got through
-        c.set(request, c.text);
+        request.Party[c.address] = c.value;
         const SaveResult saved = WriteSaveState(path, request);
         ASSERT_FALSE(saved.ok());
         EXPECT_EQ(saved.error(), "\"" + path + "\" cannot be saved: " + c.complaint);
@@ -321,7 +291,7 @@ TEST_F(SaveStateFiles, SaveKeepsModeAndWritesThroughLinks)
     const Bytes before = readFile(path);
 
     SaveRequest request = requestFrom(ReadState(WorkRamOf(before)));
-    request.Party.Coarl = "1";
+    request.Party[0x1FD0] = 1;
     ASSERT_TRUE(WriteSaveState(link, request).ok());
 
     EXPECT_TRUE(fs::is_symlink(link));

@@ -85,7 +85,6 @@ TEST_F(StateForms, EveryFormIsRecognisedAndShowsTheSameValues)
         ASSERT_TRUE(loaded.ok()) << loaded.error();
         EXPECT_EQ(loaded.value().Slots, expected.value().Slots);
         EXPECT_EQ(loaded.value().Party, expected.value().Party);
-        EXPECT_EQ(loaded.value().LockeClothes, expected.value().LockeClothes);
     }
 }
 

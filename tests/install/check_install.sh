@@ -83,6 +83,27 @@ no_findings() {  # a validation that reports no issue of any kind, pedantic ones
 check "appstreamcli validate --pedantic --no-net" no_findings "$metainfo"
 check "metainfo's release is this version" grep -q "<release version=\"$version\" date=\"[0-9-]*\"/>" "$metainfo"
 
+# --- tessaril-state: the program, its man page and its completion of commands and names.
+statepage="$share/man/man1/tessaril-state.1.gz"
+completion="$share/bash-completion/completions/tessaril-state"
+for file in "$prefix/bin/tessaril-state" "$statepage" "$completion"; do
+    check "installed ${file#"$prefix"/}" test -s "$file"
+done
+state_man_warnings() { gzip -dc "$statepage" | silent groff -man -ww -z; }
+check "tessaril-state's man page renders without a warning" state_man_warnings
+state_man_names_version() { gzip -dc "$statepage" | grep -q "^\.TH .*\"tessaril\\\\-state $version\""; }
+check "tessaril-state's man page names this version" state_man_names_version
+completes() {  # the completion offers the commands, and the names after a set's file
+    # shellcheck disable=SC1090
+    out=$(bash -c 'source "$1"; COMP_WORDS=("$2" "") COMP_CWORD=1; _tessaril_state; echo "${COMPREPLY[*]}"
+                   COMP_WORDS=("$2" set f characters.3.le) COMP_CWORD=3; _tessaril_state; echo "${COMPREPLY[*]}"' \
+          _ "$completion" "$prefix/bin/tessaril-state") || return 1
+    [ "$out" = "$(printf 'dump diff set copy --names --help\ncharacters.3.level=')" ] || { echo "$out"; return 1; }
+}
+check "bash completes tessaril-state's commands and names" completes
+state_runs() { env -u DISPLAY "$prefix/bin/tessaril-state" --help | grep -q '^Usage: tessaril-state'; }
+check "tessaril-state runs without a display" state_runs
+
 # --- The man page: the man macros render it without a warning, and it names this version.
 man_warnings() { gzip -dc "$manpage" | silent groff -man -ww -z; }
 check "man page renders without a warning" man_warnings

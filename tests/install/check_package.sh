@@ -29,12 +29,15 @@ deb=${debs[0]}
 # --- The files, and nothing else.
 expected=(
     ./usr/bin/tessaril-editor
+    ./usr/bin/tessaril-state
     ./usr/share/applications/tessaril-editor.desktop
     ./usr/share/doc/tessaril-editor/changelog.gz
     ./usr/share/doc/tessaril-editor/copyright
     ./usr/share/icons/hicolor/scalable/apps/tessaril-editor.svg
     ./usr/share/lintian/overrides/tessaril-editor
     ./usr/share/man/man1/tessaril-editor.1.gz
+    ./usr/share/man/man1/tessaril-state.1.gz
+    ./usr/share/bash-completion/completions/tessaril-state
     ./usr/share/metainfo/org.example.tessaril_editor.metainfo.xml
     ./usr/share/mime/packages/tessaril-editor.xml
 )
@@ -45,13 +48,13 @@ dpkg-deb -c "$deb" >"$work/contents"
 same_files() {
     diff <(printf '%s\n' "${expected[@]}" | sort) <(awk '$1 !~ /^d/ { print $6 }' "$work/contents" | sort)
 }
-check "the package holds exactly the program, its desktop files, icons, man page, documents and lintian overrides" \
+check "the package holds exactly the programs, their desktop files, icons, man pages, completion, documents and lintian overrides" \
     same_files
-owners_and_modes() {  # everything root's; the program and folders 0755, every other file 0644
+owners_and_modes() {  # everything root's; the programs and folders 0755, every other file 0644
     awk '$2 != "root/root" { print "owner: " $0 }
          $1 ~ /^d/ && $1 != "drwxr-xr-x" { print "mode: " $0 }
-         $1 ~ /^-/ && $6 != "./usr/bin/tessaril-editor" && $1 != "-rw-r--r--" { print "mode: " $0 }
-         $6 == "./usr/bin/tessaril-editor" && $1 != "-rwxr-xr-x" { print "mode: " $0 }' "$work/contents" |
+         $1 ~ /^-/ && $6 !~ /^\.\/usr\/bin\// && $1 != "-rw-r--r--" { print "mode: " $0 }
+         $1 !~ /^d/ && $6 ~ /^\.\/usr\/bin\// && $1 != "-rwxr-xr-x" { print "mode: " $0 }' "$work/contents" |
         grep . && return 1
     return 0
 }

@@ -79,6 +79,10 @@ private slots:
     void battleEnemies();
     void other();
     void stripsSwitchThePages();
+    void textsReadAsNumbers_data();
+    void textsReadAsNumbers();
+    void textsThatDoNotFit_data();
+    void textsThatDoNotFit();
 };
 
 void PartyPagesAloneTest::eachPageHoldsItsFocusOrder()
@@ -151,24 +155,28 @@ void PartyPagesAloneTest::spells()
 void PartyPagesAloneTest::battleCharacters()
 {
     BarePages b;
-    LoadedState state;
-    state.Party.BattleTimer = {"1", "2", "300", "4"};
-    state.Party.BattleHP = {"10", "20", "30", "-1"};
+    GameState state;
+    state.Party[layout::BattleTimer.at(2)] = 200;
+    state.Party[layout::BattleHP.at(3)] = -1;
     b.party->showLoaded(state);
-    QCOMPARE(b.control<LimitedLineEdit>(Page::BattleCharacters, "txtBTime(2)")->text(),
-             QStringLiteral("255"));
+    auto* timer = b.control<LimitedLineEdit>(Page::BattleCharacters, "txtBTime(2)");
+    QCOMPARE(timer->text(), QStringLiteral("200"));
     QCOMPARE(b.control<LimitedLineEdit>(Page::BattleCharacters, "txtBHP(3)")->text(), QStringLiteral("-1"));
+    timer->setText(QStringLiteral("300"));
     QCOMPARE(b.party->texts().BattleTimer[2], "255");
+    QCOMPARE(b.party->values().value()[layout::BattleHP.at(3)], -1);
 }
 
 void PartyPagesAloneTest::battleEnemies()
 {
     BarePages b;
-    LoadedState state;
-    state.Party.EnemyHP = {"1", "2", "3", "4", "5", "-200"};
+    GameState state;
+    for (std::size_t i = 0; i < layout::EnemyHP.count; ++i)
+        state.Party[layout::EnemyHP.at(i)] = i < 5 ? int(i) + 1 : -200;
     b.party->showLoaded(state);
     QCOMPARE(b.control<LimitedLineEdit>(Page::BattleEnemies, "txtEHP(5)")->text(), QStringLiteral("-200"));
-    QCOMPARE(b.party->texts().EnemyHP, state.Party.EnemyHP);
+    QCOMPARE(b.party->texts().EnemyHP, (std::array<std::string, 6>{"1", "2", "3", "4", "5", "-200"}));
+    QCOMPARE(b.party->values().value(), state.Party);
 }
 
 void PartyPagesAloneTest::other()
@@ -176,15 +184,18 @@ void PartyPagesAloneTest::other()
     BarePages b;
     auto* clothes = b.control<ClickCombo>(Page::Other, "cboLocke");
     QCOMPARE(b.party->lockeClothes(), std::nullopt);
-    LoadedState state;
-    state.LockeClothes = 48;
-    state.Party.Coarl = "300";
+    GameState state;
+    state.Party[layout::LockeClothes] = 48;
+    state.Party[layout::Coarl] = 250;
     b.party->showLoaded(state);
     QCOMPARE(clothes->currentText(), QStringLiteral("48-Merchant"));
     QCOMPARE(b.party->lockeClothes(), std::optional<std::uint8_t>(48));
-    QCOMPARE(b.control<LimitedLineEdit>(Page::Other, "txtCoarl")->text(), QStringLiteral("255"));
+    auto* coarl = b.control<LimitedLineEdit>(Page::Other, "txtCoarl");
+    QCOMPARE(coarl->text(), QStringLiteral("250"));
+    coarl->setText(QStringLiteral("300"));
+    QCOMPARE(coarl->text(), QStringLiteral("255"));
     // A byte the list has no entry for leaves the list as it was.
-    state.LockeClothes.reset();
+    state.Party[layout::LockeClothes] = 41;
     b.party->showLoaded(state);
     QCOMPARE(b.party->lockeClothes(), std::optional<std::uint8_t>(48));
 }
@@ -200,6 +211,117 @@ void PartyPagesAloneTest::stripsSwitchThePages()
     b.containers.tbsOptions2->selectNextOnCtrlTab(9, 2);
     QCOMPARE(b.containers.picOptions2[1]->x(), PagesLeft);
     QVERIFY(!b.containers.picOptions2[0]->isEnabled());
+}
+
+namespace {
+
+// A field's text set through the party's texts, by the field's address.
+void setText(PartyTexts& t, std::size_t address, const std::string& text)
+{
+    using namespace layout;
+    const std::pair<std::size_t, std::string*> fields[] = {{Money, &t.Money},
+                                                           {Steps, &t.Steps},
+                                                           {PlayHours, &t.Hours},
+                                                           {PlayMinutes, &t.Minutes},
+                                                           {PlaySeconds, &t.Seconds},
+                                                           {MorphPower, &t.Morph},
+                                                           {Coarl, &t.Coarl},
+                                                           {BattleHP.at(0), &t.BattleHP[0]},
+                                                           {BattleMP.at(3), &t.BattleMP[3]},
+                                                           {BattleTimer.at(1), &t.BattleTimer[1]},
+                                                           {EnemyHP.at(0), &t.EnemyHP[0]},
+                                                           {EnemyHP.at(5), &t.EnemyHP[5]}};
+    for (const auto& [at, field] : fields)
+        if (at == address)
+            *field = text;
+}
+
+// Every field "0", as a load of zeros leaves them.
+PartyTexts zeros()
+{
+    PartyTexts t{"0", "0", "0", "0", "0", {}, {}, {}, {}, "0", "0"};
+    t.BattleHP.fill("0");
+    t.BattleMP.fill("0");
+    t.BattleTimer.fill("0");
+    t.EnemyHP.fill("0");
+    return t;
+}
+
+}  // namespace
+
+void PartyPagesAloneTest::textsReadAsNumbers_data()
+{
+    QTest::addColumn<qulonglong>("address");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value");
+    QTest::newRow("money") << qulonglong(layout::Money) << "131071" << 131071;
+    QTest::newRow("empty money reads 0") << qulonglong(layout::Money) << "" << 0;
+    QTest::newRow("money with a leading zero") << qulonglong(layout::Money) << "0131071" << 131071;
+    QTest::newRow("hours with blanks") << qulonglong(layout::PlayHours) << " 012" << 12;
+    QTest::newRow("minutes, a half rounds down to even") << qulonglong(layout::PlayMinutes) << "2.5" << 2;
+    QTest::newRow("seconds, a half rounds up to even") << qulonglong(layout::PlaySeconds) << "3.5" << 4;
+    QTest::newRow("morph power without a number reads 0") << qulonglong(layout::MorphPower) << "abc" << 0;
+    QTest::newRow("battle HP with an exponent") << qulonglong(layout::BattleHP.at(0)) << "65535e-5" << 1;
+    QTest::newRow("timer in hexadecimal") << qulonglong(layout::BattleTimer.at(1)) << "&HFF" << 255;
+    QTest::newRow("enemy HP at the word's bottom") << qulonglong(layout::EnemyHP.at(5)) << "-32768" << -32768;
+    QTest::newRow("enemy HP with blanks inside") << qulonglong(layout::EnemyHP.at(0)) << " 1 000" << 1000;
+}
+
+void PartyPagesAloneTest::textsReadAsNumbers()
+{
+    QFETCH(qulonglong, address);
+    QFETCH(QString, text);
+    QFETCH(int, value);
+    PartyTexts t = zeros();
+    setText(t, address, text.toStdString());
+    const Expected<PartyValues> read = ReadPartyTexts(t, 40);
+    QVERIFY2(read.ok(), read.ok() ? "" : read.error().c_str());
+    PartyValues expected;
+    expected[address] = value;
+    expected[layout::LockeClothes] = 40;
+    QCOMPARE(read.value(), expected);
+}
+
+void PartyPagesAloneTest::textsThatDoNotFit_data()
+{
+    QTest::addColumn<qulonglong>("address");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("complaint");
+    const auto row = [](const char* what, std::size_t address, const char* text, const char* complaint) {
+        QTest::newRow(what) << qulonglong(address) << text << complaint;
+    };
+    using namespace layout;
+    row("money above 24 bits", Money, "99999999", "Money: \"99999999\" does not fit (0 to 16777215)");
+    row("money too large for any number", Money, "1e999", "Money: \"1e999\" does not fit (0 to 16777215)");
+    row("steps below 0", Steps, "-1", "Steps: \"-1\" does not fit (0 to 16777215)");
+    row("hours above a byte", PlayHours, "256", "Time (hours): \"256\" does not fit (0 to 255)");
+    row("minutes infinite", PlayMinutes, "1e999", "Time (minutes): \"1e999\" does not fit (0 to 255)");
+    row("seconds rounding below 0", PlaySeconds, "-0.6", "Time (seconds): \"-0.6\" does not fit (0 to 255)");
+    row("battle HP above a word", BattleHP.at(0), "32768",
+        "HP of Chr #1: \"32768\" does not fit (-32768 to 32767)");
+    row("battle MP below a word", BattleMP.at(3), "-32769",
+        "MP of Chr #4: \"-32769\" does not fit (-32768 to 32767)");
+    row("timer rounding above a byte", BattleTimer.at(1), "255.5",
+        "Tmr of Chr #2: \"255.5\" does not fit (0 to 255)");
+    row("enemy HP above a word", EnemyHP.at(5), "40000", "HP #6: \"40000\" does not fit (-32768 to 32767)");
+    row("morph power above a byte", MorphPower, "300",
+        "Morph Power (Battle): \"300\" does not fit (0 to 255)");
+    row("coarl infinitely low", Coarl, "-1e999", "Coarl: \"-1e999\" does not fit (0 to 255)");
+}
+
+void PartyPagesAloneTest::textsThatDoNotFit()
+{
+    QFETCH(qulonglong, address);
+    QFETCH(QString, text);
+    QFETCH(QString, complaint);
+    PartyTexts t = zeros();
+    setText(t, address, text.toStdString());
+    const Expected<PartyValues> read = ReadPartyTexts(t, 0);
+    QVERIFY(!read.ok());
+    QCOMPARE(QString::fromStdString(read.error()), complaint);
+    // Of two, the first in the order the save reads them is the one named: the hours first.
+    setText(t, layout::PlayHours, "-5");
+    QCOMPARE(ReadPartyTexts(t, 0).error(), std::string("Time (hours): \"-5\" does not fit (0 to 255)"));
 }
 
 QTEST_MAIN(PartyPagesAloneTest)
