@@ -42,7 +42,7 @@ struct LoadedState {
     // otherwise, and the list is then left as it is.
     std::optional<std::uint8_t> LockeClothes;
     // The file as the load read it: which file, and the bytes that a save of it reads, compares
-    // and writes (of a ZSNES state its first bytes, of any other the values' part of work RAM).
+    // and writes (the values' part of work RAM, in every form).
     // Left empty by ReadState, which reads no file.
     fileio::Snapshot Snapshot;
 };
@@ -54,8 +54,8 @@ struct SaveRequest {
     GrantChoices Grants;
 };
 
-// Reads a save state of any form the editor knows (formats/state_formats.h) in one pass: of a
-// ZSNES state only the first bytes, up to the last value. Fails, naming the file and the
+// Reads a save state of any form the editor knows (formats/state_formats.h) whole, in one
+// pass. Fails, naming the file and the
 // reason, when it cannot be read, is not a regular file (never waiting on a FIFO or a
 // device), is no save state the editor knows or a damaged one, or is too short to hold
 // every value.

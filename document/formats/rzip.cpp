@@ -1,8 +1,9 @@
 #include "document/formats/rzip.h"
 
-#include <zlib.h>
+#include <zstd.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,13 +16,70 @@ namespace tessaril::formats::rzip {
 namespace {
 
 constexpr std::string_view Magic = "#RZIPv";
-constexpr std::uint8_t Version = 1;
+constexpr std::uint8_t Zlib = 1;
+constexpr std::uint8_t Zstandard = 2;
 constexpr std::size_t VersionAt = Magic.size();
 constexpr std::size_t ChunkSizeAt = 8;
 constexpr std::size_t TotalSizeAt = 12;
 constexpr std::size_t FirstChunk = 20;
 constexpr std::size_t LengthField = 4;
-constexpr int Level = 6;  // RetroArch's own
+constexpr int ZlibLevel = 6;       // RetroArch's own
+constexpr int ZstandardLevel = 3;  // likewise
+
+struct FreeContext {
+    void operator()(ZSTD_DCtx* context) const { ZSTD_freeDCtx(context); }
+};
+
+// The one Zstandard frame at the start of `in`, appended to `out`, which may grow by at most
+// `limit` bytes; the same faults as a zlib stream's.
+Inflated unpackFrame(std::span<const std::uint8_t> in, std::size_t limit, std::vector<std::uint8_t>& out)
+{
+    Inflated result;
+    const std::unique_ptr<ZSTD_DCtx, FreeContext> context(ZSTD_createDCtx());
+    if (!context)
+        throw std::bad_alloc();
+    // One byte of room past the limit tells a frame that ends there from one that goes on.
+    const std::size_t before = out.size();
+    out.resize(before + limit + 1);
+    ZSTD_inBuffer input{in.data(), in.size(), 0};
+    ZSTD_outBuffer output{out.data() + before, limit + 1, 0};
+    for (;;) {
+        const std::size_t left = ZSTD_decompressStream(context.get(), &output, &input);
+        if (ZSTD_isError(left)) {
+            result.fault = Inflated::Fault::Corrupt;
+            result.detail = ZSTD_getErrorName(left);
+            break;
+        }
+        if (output.pos > limit) {
+            result.fault = Inflated::Fault::TooLarge;
+            break;
+        }
+        if (left == 0)
+            break;
+        if (input.pos == input.size && output.pos < output.size) {
+            result.fault = Inflated::Fault::Truncated;
+            break;
+        }
+    }
+    out.resize(before + std::min(output.pos, limit));
+    result.consumed = input.pos;
+    return result;
+}
+
+void packChunk(std::span<const std::uint8_t> chunk, std::uint8_t version, std::vector<std::uint8_t>& out)
+{
+    if (version == Zlib) {
+        deflateStream({chunk}, Wrapping::Zlib, ZlibLevel, out);
+        return;
+    }
+    const std::size_t at = out.size();
+    out.resize(at + ZSTD_compressBound(chunk.size()));
+    const std::size_t length =
+        ZSTD_compress(out.data() + at, out.size() - at, chunk.data(), chunk.size(), ZstandardLevel);
+    if (ZSTD_isError(length))
+        throw std::runtime_error(std::string("Zstandard: ") + ZSTD_getErrorName(length));
+    out.resize(at + length);
+}
 
 }  // namespace
 
@@ -30,13 +88,18 @@ bool Recognise(std::span<const std::uint8_t> file)
     return startsWith(file, Magic);
 }
 
-Expected<std::vector<std::uint8_t>> Unpack(std::span<const std::uint8_t> file, std::size_t limit)
+Expected<Inner> Unpack(std::span<const std::uint8_t> file, const Unpacking& how)
 {
+    const std::size_t limit = how.limit;
     if (file.size() < FirstChunk)
         return unreadable("its RZIP header ends too early");
-    if (file[VersionAt] != Version || file[VersionAt + 1] != '#')
-        return otherVersion("a compressed RetroArch state", "RZIP version " + std::to_string(file[VersionAt]),
-                            "version " + std::to_string(Version));
+    const std::uint8_t version = file[VersionAt];
+    if ((version != Zlib && version != Zstandard) || file[VersionAt + 1] != '#')
+        return DocumentError{
+            "is a state compressed by a RetroArch newer than the editor (its compression is of version " +
+            std::to_string(version) +
+            "; the editor knows versions 1 and 2): save the state again with RetroArch's "
+            "state compression off"};
     const std::size_t chunkSize = readLittle(file, ChunkSizeAt, 4);
     const std::uint64_t totalSize = readLittle(file, TotalSizeAt, 8);
     if (chunkSize == 0)
@@ -58,8 +121,10 @@ Expected<std::vector<std::uint8_t>> Unpack(std::span<const std::uint8_t> file, s
         // The limit bounds the whole data, whatever chunk size the header claims.
         const std::size_t room = limit - data.size();
         const std::size_t before = data.size();
-        const Inflated inflated =
-            inflateStream(file.subspan(at, length), Wrapping::Zlib, std::min(chunkSize, room), data);
+        const auto stream = file.subspan(at, length);
+        const Inflated inflated = version == Zlib
+                                      ? inflateStream(stream, Wrapping::Zlib, std::min(chunkSize, room), data)
+                                      : unpackFrame(stream, std::min(chunkSize, room), data);
         switch (inflated.fault) {
         case Inflated::Fault::None: break;
         case Inflated::Fault::Truncated: return unreadable("its " + which + " ends too early");
@@ -72,7 +137,8 @@ Expected<std::vector<std::uint8_t>> Unpack(std::span<const std::uint8_t> file, s
             return unreadable("its " + which + " unpacks to more than the chunk size");
         }
         if (inflated.consumed != length)
-            return unreadable("its " + which + " has other data after its zlib stream");
+            return unreadable("its " + which + " has other data after its " +
+                              (version == Zlib ? "zlib stream" : "Zstandard frame"));
         at += length;
         // Only the last chunk holds less than the chunk size.
         if (at < file.size() && data.size() - before != chunkSize)
@@ -82,30 +148,40 @@ Expected<std::vector<std::uint8_t>> Unpack(std::span<const std::uint8_t> file, s
     if (data.size() != totalSize)
         return unreadable("its RZIP chunks hold " + std::to_string(data.size()) +
                           " bytes, but its header says " + std::to_string(totalSize));
-    return data;
+    return Inner::whole(std::move(data));
 }
 
-std::vector<std::uint8_t> Repack(std::span<const std::uint8_t> file, const Spliced& data)
+std::vector<std::uint8_t> Repack(std::span<const std::uint8_t> file, const Inner& data,
+                                 std::span<const std::uint8_t> newData)
 {
+    const std::uint8_t version = file[VersionAt];
     const std::size_t chunkSize = readLittle(file, ChunkSizeAt, 4);
+    const std::span<const std::uint8_t> oldData = data.data;
     std::vector<std::uint8_t> out(file.begin(), file.begin() + FirstChunk);
+    writeLittle(out, TotalSizeAt, newData.size(), 8);
     out.reserve(file.size() + (file.size() >> 4));
-    std::size_t at = FirstChunk;
-    for (std::size_t start = 0; start < data.size(); start += chunkSize) {
-        const std::size_t length = readLittle(file, at, LengthField);
-        const std::size_t count = std::min(chunkSize, data.size() - start);
-        if (!data.changes(start, count)) {
-            out.insert(out.end(), file.begin() + at, file.begin() + at + LengthField + length);
+    std::size_t at = FirstChunk;  // the old chunk of the same data, while there is one
+    for (std::size_t start = 0; start < newData.size(); start += chunkSize) {
+        const std::size_t count = std::min(chunkSize, newData.size() - start);
+        const auto chunk = newData.subspan(start, count);
+        const bool old = at < file.size() && start + count <= oldData.size() &&
+                         (count == chunkSize || oldData.size() == newData.size());
+        const std::size_t length = old ? readLittle(file, at, LengthField) : 0;
+        if (old && std::ranges::equal(chunk, oldData.subspan(start, count))) {
+            out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
+                       file.begin() + static_cast<std::ptrdiff_t>(at + LengthField + length));
         } else {
             const std::size_t field = out.size();
             appendLittle(out, 0, LengthField);
-            deflateStream(data.runs(start, count), Wrapping::Zlib, Level, out);
+            packChunk(chunk, version, out);
             writeLittle(out, field, out.size() - field - LengthField, LengthField);
         }
-        at += LengthField + length;
+        if (old)
+            at += LengthField + length;
     }
     // An empty last chunk holds no data: it stays as it was.
-    out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(at), file.end());
+    if (newData.size() == oldData.size() && at < file.size())
+        out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(at), file.end());
     return out;
 }
 

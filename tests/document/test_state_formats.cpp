@@ -26,10 +26,11 @@ struct FormCase {
     const char* file;                  // the real state it is made of
     Bytes (*made)(const Bytes& file);  // how, when it is not the file as it stands
     Form form;
+    std::size_t container = 0;  // the bytes `made` puts before the real state's
 
     Bytes bytes() const { return made ? made(realState(file)) : realState(file); }
     // Where work RAM starts in the data the emulator reads, which packing does not move.
-    std::size_t workRam() const { return realForm(file).workRam; }
+    std::size_t workRam() const { return realForm(file).workRam + container; }
 };
 
 // The real states, and the forms made from them that no fixture holds as a file: the raw
@@ -46,6 +47,18 @@ const FormCase Forms[] = {
     {"bsnes-mercury", "bsnes-mercury.state", nullptr, {Emulator::BsnesMercury, false, Packing::None}},
     {"bsnes-mercury saved by RetroArch", "bsnes-mercury-retroarch.state", nullptr, {Emulator::BsnesMercury, true, Packing::Rzip}},
     {"bsnes-mercury in RetroArch", "bsnes-mercury-retroarch.state", unrzipped, {Emulator::BsnesMercury, true, Packing::None}},
+    {"snes9x in RetroArch, Zstandard", "snes9x-retroarch-zstd.state", nullptr, {Emulator::Snes9x, true, Packing::Rzip}},
+    {"snes9x2002", "snes9x2002.state", nullptr, {Emulator::Snes9x2002, false, Packing::None}},
+    {"bsnes 115.1 core", "bsnes.state", nullptr, {Emulator::Bsnes, false, Packing::None}},
+    {"bsnes v115", "bsnes-v115.state", nullptr, {Emulator::Bsnes, false, Packing::None}},
+    {"bsnes-jg", "bsnes-jg.state", nullptr, {Emulator::Bsnes, false, Packing::None}},
+    {"bsnes saved by RetroArch", "bsnes-retroarch.state", nullptr, {Emulator::Bsnes, true, Packing::Rzip}},
+    {"bsnes in RetroArch", "bsnes-retroarch.state", unrzipped, {Emulator::Bsnes, true, Packing::None}},
+    {"bsnes in RetroArch, Zstandard", "bsnes-retroarch.state", [](const Bytes& file) { return rzipped2(unrzipped(file)); }, {Emulator::Bsnes, true, Packing::Rzip}},
+    {"bsnes archive", "bsnes-standalone.bsz", nullptr, {Emulator::Bsnes, false, Packing::BsnesArchive}},
+    {"Mesen-S core", "mesen-s.state", nullptr, {Emulator::MesenS, false, Packing::None}},
+    {"Mesen-S in RetroArch", "mesen-s.state", [](const Bytes& file) { return inRetroArch(file); }, {Emulator::MesenS, true, Packing::None}, 16},
+    {"Mesen2", "mesen2.mss", nullptr, {Emulator::Mesen2, false, Packing::Mesen2}},
 };
 // clang-format on
 
@@ -145,7 +158,7 @@ TEST(StateFormBytes, RewriteChangesOnlyTheChangedWorkRamBytes)
             EXPECT_TRUE(std::equal(file.begin(), file.begin() + 10, saved.begin()));
         }
         if (c.form.packing == Packing::Rzip) {
-            EXPECT_TRUE(std::equal(file.begin(), file.begin() + 20, saved.begin()));
+            EXPECT_TRUE(std::equal(file.begin(), file.begin() + 20, saved.begin())) << "the version kept";
             // Chunks without a changed byte are kept as they were compressed.
             const auto oldChunks = rzipChunks(file), newChunks = rzipChunks(saved);
             ASSERT_EQ(newChunks.size(), oldChunks.size());
@@ -244,7 +257,8 @@ TEST_F(StateForms, MalformedFilesAreRefusedAndLeftAsTheyWere)
         {"RZIP cut short", cut(compressed, 1000), unreadable + "its RZIP chunk 1 ends too early"},
         {"RZIP with a damaged chunk", with(compressed, 24, {0x00}), unreadable + "its RZIP chunk 1 is damaged (incorrect header check)"},
         {"RZIP in RZIP", rzipped(compressed), unreadable + "it is a compressed RetroArch state inside another one"},
-        {"RZIP of another version", with(compressed, 6, {2}), "is a compressed RetroArch state of RZIP version 2; the editor knows version 1 only"},
+        {"RZIP of another version", with(compressed, 6, {3}),
+         "is a state compressed by a RetroArch newer than the editor (its compression is of version 3; the editor knows versions 1 and 2): save the state again with RetroArch's state compression off"},
         {"RetroArch in RetroArch", inRetroArch(inRetroArch(bsnes)), unreadable + "it is a RetroArch state inside a RetroArch state"},
         {"RZIP in RetroArch", inRetroArch(compressed), unreadable + "it is a RetroArch state inside a RetroArch state"},
         {"RetroArch without a core state", text(std::string_view("RASTATE\x01" "END \0\0\0\0", 16)),
@@ -277,12 +291,11 @@ TEST_F(StateForms, MalformedFilesAreRefusedAndLeftAsTheyWere)
     }
 }
 
-// The bytes a save compares with what the load saw: of a ZSNES state its first bytes, of any
-// other the values' part of work RAM.
+// The bytes a save compares with what the load saw: the values' part of work RAM.
 Bytes remembered(const Bytes& file, const FormCase& c)
 {
     const Bytes data = unpacked(file, c.form.packing);
-    const std::size_t from = c.form.emulator == Emulator::Zsnes ? 0 : c.workRam();
+    const std::size_t from = c.workRam();
     return Bytes(data.begin() + std::ptrdiff_t(from), data.begin() + std::ptrdiff_t(c.workRam() + 0x3F32));
 }
 
@@ -329,6 +342,23 @@ TEST_F(StateForms, EveryFormIsSavedInItsOwnForm)
         case Packing::Rzip:
             EXPECT_TRUE(std::equal(before.begin(), before.begin() + 20, after.begin()));
             break;
+        case Packing::BsnesSlot: break;
+        case Packing::BsnesArchive: {
+            // The slot file's preview as it was; the entry's CRC-32 is checked as it is read.
+            const Bytes oldSlot = zipEntries(before).back().second, newSlot = zipEntries(after).back().second;
+            const std::size_t oldState = getLittle(oldSlot, 4, 4), newState = getLittle(newSlot, 4, 4);
+            EXPECT_TRUE(std::equal(oldSlot.begin() + 12 + std::ptrdiff_t(oldState), oldSlot.end(),
+                                   newSlot.begin() + 12 + std::ptrdiff_t(newState), newSlot.end()));
+            break;
+        }
+        case Packing::Mesen2: {
+            // The header, screenshot and name as they were, up to the flag byte.
+            const std::size_t header = 3 + 4 + 4 + 4 + 16 + 4 + getLittle(before, 31, 4);
+            const std::size_t name = header + 4 + getLittle(before, header, 4);
+            EXPECT_TRUE(std::equal(before.begin(), before.begin() + std::ptrdiff_t(name + 1), after.begin()));
+            EXPECT_EQ(getLittle(after, name + 1 + 4, 4), after.size() - name - 1 - 8) << "the packed size";
+            break;
+        }
         }
 
         // The read-back is what the next save compares with; the same values write nothing.
