@@ -42,9 +42,9 @@ Expected<std::vector<std::uint8_t>> readState(int fd, off_t size)
 
 // The form of the state and its work RAM, which must reach the last value (only a ZSNES state
 // can hold less than all of it). A refusal is a sentence to follow the file's name.
-Expected<formats::Located> locateValues(std::span<const std::uint8_t> bytes)
+Expected<formats::Located> locateValues(std::span<const std::uint8_t> bytes, const std::string& entry = {})
 {
-    auto where = formats::Locate(bytes);
+    auto where = formats::Locate(bytes, entry);
     if (where && where.value().workRam(bytes).size() < layout::RequiredLength)
         return DocumentError{"is " + tooShort(bytes.size())};
     return where;
@@ -56,9 +56,10 @@ struct Parsed {
     LoadedState state;
 };
 
-Expected<Parsed> parseState(std::span<const std::uint8_t> bytes, const std::string& fileName)
+Expected<Parsed> parseState(std::span<const std::uint8_t> bytes, const std::string& fileName,
+                            const std::string& entry = {})
 {
-    auto where = locateValues(bytes);
+    auto where = locateValues(bytes, entry);
     if (!where)
         return DocumentError{quoted(fileName) + " " + where.error()};
     LoadedState state = ReadState(where.value().workRam(bytes));
@@ -223,7 +224,7 @@ Expected<LoadedState> ParseSaveState(std::span<const std::uint8_t> bytes, const 
     return std::move(parsed).value().state;
 }
 
-Expected<LoadedState> LoadSaveState(const std::string& fileName)
+Expected<LoadedState> LoadSaveState(const std::string& fileName, const std::string& entry)
 {
     fileio::OpenedFile in = fileio::openRegular(AT_FDCWD, fileName, O_RDONLY);
     switch (in.refusal) {
@@ -238,7 +239,7 @@ Expected<LoadedState> LoadSaveState(const std::string& fileName)
     if (!bytes)
         return DocumentError{quoted(fileName) + " cannot be read: " + bytes.error()};
     in.fd.close();
-    auto parsed = parseState(bytes.value(), fileName);
+    auto parsed = parseState(bytes.value(), fileName, entry);
     if (!parsed)
         return parsed.failure();
     LoadedState& state = parsed.value().state;
@@ -246,6 +247,15 @@ Expected<LoadedState> LoadSaveState(const std::string& fileName)
     const auto saved = savedBytes(bytes.value(), parsed.value().where);
     state.Snapshot.Bytes.assign(saved.begin(), saved.end());
     return std::move(state);
+}
+
+std::vector<formats::StateEntry> SaveStateEntries(const std::string& fileName)
+{
+    fileio::OpenedFile in = fileio::openRegular(AT_FDCWD, fileName, O_RDONLY);
+    if (in.refusal != fileio::OpenedFile::Refusal::None)
+        return {};
+    const auto bytes = readState(in.fd.get(), in.info.st_size);
+    return bytes ? formats::Entries(bytes.value()) : std::vector<formats::StateEntry>{};
 }
 
 Status ApplySave(std::span<std::uint8_t> bytes, const SaveRequest& request)
@@ -295,7 +305,7 @@ SaveResult WriteSaveState(const std::string& fileName, const SaveRequest& reques
     const auto bytes = readState(file.fd.get(), file.info.st_size);
     if (!bytes)
         return refused(bytes.error());
-    const auto where = locateValues(bytes.value());
+    const auto where = locateValues(bytes.value(), options.Entry);
     if (!where)
         return refused("it " + where.error());
     const auto saved = savedBytes(bytes.value(), where.value());
@@ -323,7 +333,7 @@ SaveResult SaveAndReload(const std::string& fileName, const SaveRequest& request
     SaveResult result = WriteSaveState(fileName, request, options);
     if (!result.ok())
         return result;
-    auto reloaded = LoadSaveState(fileName);
+    auto reloaded = LoadSaveState(fileName, options.Entry);
     if (reloaded)
         result.Reloaded = std::move(reloaded).value();
     else

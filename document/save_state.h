@@ -13,6 +13,7 @@
 #include "document/expected.h"
 #include "document/file/file_open.h"
 #include "document/file/file_save.h"
+#include "document/formats/state_formats.h"
 #include "document/grants.h"
 #include "document/layout.h"
 
@@ -59,7 +60,12 @@ struct SaveRequest {
 // reason, when it cannot be read, is not a regular file (never waiting on a FIFO or a
 // device), is no save state the editor knows or a damaged one, or is too short to hold
 // every value.
-Expected<LoadedState> LoadSaveState(const std::string& fileName);
+// Of an archive of several states, `entry` names the one to read (SaveStateEntries); empty,
+// the newest.
+Expected<LoadedState> LoadSaveState(const std::string& fileName, const std::string& entry = {});
+// The states a file holds when it is an archive of several, in its order, with the times the
+// emulator wrote them; empty for a file of one state, or one that cannot be read.
+std::vector<formats::StateEntry> SaveStateEntries(const std::string& fileName);
 // The values in work RAM (at least layout::RequiredLength bytes of it).
 LoadedState ReadState(std::span<const std::uint8_t> workRam);
 // The step of LoadSaveState after its read, on bytes in memory: recognises the form and reads
@@ -74,6 +80,9 @@ struct SaveOptions {
     // What the load (or the last save's read-back) saw. A save whose file no longer holds
     // those bytes writes nothing and reports the file changed; without it nothing is compared.
     std::optional<fileio::Snapshot> Loaded;
+    // Of an archive of several states, the one the load read (empty: the newest); the save
+    // rewrites that one and keeps the others as they are.
+    std::string Entry;
 };
 
 // What a save did.

@@ -156,6 +156,15 @@ std::span<const std::uint8_t> Located::workRam(std::span<const std::uint8_t> fil
     return levelBytes(file, layers, layers.size());
 }
 
+std::span<const std::uint8_t> Located::data(std::span<const std::uint8_t> file) const
+{
+    std::span<const std::uint8_t> data = file;
+    for (const Layer& layer : layers)
+        if (layer.inner.unpacked)
+            data = layer.inner.data;
+    return data;
+}
+
 Expected<Located> Locate(std::span<const std::uint8_t> file, const std::string& entry)
 {
     if (file.size() > FileLimit)

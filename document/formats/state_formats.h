@@ -71,6 +71,8 @@ struct Located {
     std::string entry;  // of a container of several states, the one taken
 
     std::span<const std::uint8_t> workRam(std::span<const std::uint8_t> file) const;
+    // The bytes `offset` counts in: the innermost data a layer unpacked, or the file.
+    std::span<const std::uint8_t> data(std::span<const std::uint8_t> file) const;
 };
 
 // Recognises the file and finds its work RAM. Of an archive of several states, `entry` is

@@ -178,6 +178,80 @@ TEST(StateFormBytes, RewriteChangesOnlyTheChangedWorkRamBytes)
     }
 }
 
+// The archive of three slots: the program rewrote "Quick/Slot 1.bst" with two bytes of work RAM
+// changed (7E:0123 and 7F:FFFF), loaded it, which wrote "Quick/Undo.bst", and saved it to
+// "Quick/Slot 2.bst". The newest is read unless another is asked for; a save rewrites that
+// one alone, with its time, and every other entry keeps its bytes.
+TEST_F(StateForms, ArchiveOfSeveralStatesReadsAndSavesTheOneChosen)
+{
+    const Bytes archive = realState("bsnes-standalone-3slots.bsz");
+    const Bytes flat = realState("flat.zst");
+    const std::string path = stateFile(archive, "game.bsz");
+    const auto entries = SaveStateEntries(path);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, "Quick/Slot 1.bst");
+    EXPECT_EQ(entries[1].name, "Quick/Undo.bst");
+    EXPECT_EQ(entries[2].name, "Quick/Slot 2.bst");
+    EXPECT_LT(entries[0].time, entries[1].time);
+    EXPECT_LT(entries[1].time, entries[2].time);
+    EXPECT_TRUE(SaveStateEntries(stateFile(realState("bsnes-standalone.bsz"), "one.bsz")).size() == 1);
+    EXPECT_TRUE(SaveStateEntries(stateFile(flat, "flat.zst")).empty());
+
+    const struct {
+        std::string entry;
+        std::string taken;
+        bool changed;  // holds the program's two changed bytes
+    } choices[] = {
+        {"", "Quick/Slot 2.bst", true},
+        {"Quick/Undo.bst", "Quick/Undo.bst", false},
+        {"Quick/Slot 1.bst", "Quick/Slot 1.bst", true},
+    };
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.taken);
+        const auto where = formats::Locate(archive, c.entry);
+        ASSERT_TRUE(where.ok()) << where.error();
+        EXPECT_EQ(where.value().entry, c.taken);
+        const auto workRam = where.value().workRam(archive);
+        Bytes expected(flat.begin() + 0xC13, flat.begin() + 0xC13 + 0x4000);
+        if (c.changed)
+            expected[0x123] = workRam[0x123];
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), workRam.begin()));
+        EXPECT_EQ(workRam[0x123] != flat[0xC13 + 0x123], c.changed);
+    }
+    const auto missing = LoadSaveState(path, "Quick/Slot 7.bst");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(), "\"" + path + "\" holds no state \"Quick/Slot 7.bst\" any more");
+
+    // The save of the entry chosen.
+    const auto loaded = LoadSaveState(path, "Quick/Undo.bst");
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const SaveResult saved = SaveAndReload(path, crash::Edit(loaded.value()),
+                                           {.Loaded = loaded.value().Snapshot, .Entry = "Quick/Undo.bst"});
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    ASSERT_TRUE(saved.Reloaded.has_value());
+    EXPECT_EQ(saved.Reloaded->Party.Hours, "77");
+    const Bytes after = readFile(path);
+    const auto before = zipEntries(archive), now = zipEntries(after);  // CRC-32s checked
+    ASSERT_EQ(now.size(), before.size());
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        EXPECT_EQ(now[i].first, before[i].first);
+        if (now[i].first != "Quick/Undo.bst")
+            EXPECT_EQ(now[i].second, before[i].second) << now[i].first;
+    }
+    const auto times = SaveStateEntries(path);
+    ASSERT_EQ(times.size(), 3u);
+    for (std::size_t i = 0; i < times.size(); ++i)
+        EXPECT_EQ(times[i].time, entries[i].time) << "the newest stays the newest";
+    // Only the values changed in the entry's state; its preview as it was.
+    Bytes expected = slotState(before[1].second);
+    ASSERT_TRUE(ApplySave(std::span(expected).subspan(0x2284, 0x3F32), crash::Edit(loaded.value())).ok());
+    EXPECT_EQ(changes(expected, slotState(now[1].second)), ByteChanges{});
+    const auto preview = [](const Bytes& slot) {
+        return Bytes(slot.begin() + 12 + std::ptrdiff_t(getLittle(slot, 4, 4)), slot.end());
+    };
+    EXPECT_EQ(preview(now[1].second), preview(before[1].second));
+}
+
 Bytes cut(Bytes bytes, std::size_t length)
 {
     bytes.resize(length);
@@ -220,6 +294,21 @@ TEST_F(StateForms, MalformedFilesAreRefusedAndLeftAsTheyWere)
     const std::string unreadable = "cannot be read as a save state: ";
     const std::size_t ramBlock =
         realForm("snes9x.state").workRam - 11;  // the head of the snapshot's RAM block
+    const Bytes bsnesState = realState("bsnes.state");
+    const Bytes slotFile = zipEntries(realState("bsnes-standalone.bsz")).front().second;
+    const auto archiveOf = [](Bytes slot, std::uint16_t method = 0, std::uint16_t flags = 0) {
+        return zipOf({{"Quick/Slot 1.bst", std::move(slot), method, flags}});
+    };
+    Bytes damagedDirectory = realState("bsnes-standalone.bsz");
+    damagedDirectory[damagedDirectory.size() - 22 + 16] ^= 0x40;  // where the directory starts
+    // An RLE packet of 4 literal bytes where 2 remain of the size.
+    const Bytes overrun{2, 0, 0, 0, 0, 0, 0, 0, 3, 'a', 'b', 'c', 'd'};
+    const Bytes chunkData(1000, 0x11);
+    Bytes damagedFrame = zstdFrame(chunkData);
+    damagedFrame[0] ^= 0xFF;
+    Bytes cutFrame = zstdFrame(Bytes(1000, 0x11));
+    cutFrame.resize(cutFrame.size() - 3);
+    const Bytes workRamKey = mesenKey("memoryManager.workRam", 0x20000, Bytes(0x20000, 0));
     Bytes zstd{0x28, 0xB5, 0x2F, 0xFD};
     for (std::size_t i = 0; zstd.size() < 300000; ++i)
         zstd.push_back(FillerByte(i));
@@ -271,6 +360,40 @@ TEST_F(StateForms, MalformedFilesAreRefusedAndLeftAsTheyWere)
          unreadable + "its bsnes-mercury state (profile Accuracy) is 297875 bytes long, which fits no cartridge"},
         {"bsnes-mercury of an unknown profile", with(bsnes, 584, {'X'}), unreadable + "its bsnes-mercury state is of a profile the editor does not know"},
         {"more than any state", cut(snapshot, (4 << 20) + 1), "is larger than 4 MiB, more than any save state"},
+        {"a ZSNES state past the limit", joined(realState("flat.zst"), std::string(4 << 20, 'z')),
+         "is larger than 4 MiB, more than any save state"},
+        {"Zstandard chunk cut short", rzip2Of(1000, 1000, {cutFrame}), unreadable + "its RZIP chunk 1 ends too early"},
+        {"Zstandard chunk damaged", rzip2Of(1000, 1000, {damagedFrame}), unreadable + "its RZIP chunk 1 is damaged (Unknown frame descriptor)"},
+        {"Zstandard chunk past its chunk size", rzip2Of(500, 1000, {zstdFrame(chunkData)}),
+         unreadable + "its RZIP chunk 1 unpacks to more than the chunk size"},
+        {"Zstandard chunk with more after its frame", rzip2Of(1000, 1000, {joined(zstdFrame(chunkData), "more")}),
+         unreadable + "its RZIP chunk 1 has other data after its Zstandard frame"},
+        {"a bsnes state of another version", with(bsnesState, 8, {'1', '1', '6'}),
+         "is a state of bsnes 116.1, which the editor does not know (it knows bsnes 114 and 115): load it in that bsnes and save it again with bsnes 115, or keep an older state"},
+        {"a bsnes state too short for work RAM", withLittle(cut(bsnesState, 0x3000), 4, 0x3000, 4),
+         unreadable + "its bsnes state is 12288 bytes long, too short to hold work RAM"},
+        {"a bsnes archive with a damaged directory", damagedDirectory, unreadable + "its bsnes archive is damaged (Not a zip archive)"},
+        {"a bsnes archive of a compressed entry", archiveOf(slotFile, 8), unreadable + "its bsnes archive's state \"Quick/Slot 1.bst\" is compressed, which bsnes never does"},
+        {"a bsnes archive of an encrypted entry", archiveOf(slotFile, 0, 1), unreadable + "its bsnes archive's state \"Quick/Slot 1.bst\" is encrypted"},
+        {"a bsnes archive of no state", zipOf({{"readme.txt", text("hello")}}), unreadable + "its bsnes archive holds no state"},
+        {"a bsnes archive in itself", archiveOf(realState("bsnes-standalone.bsz")), unreadable + "it is a bsnes archive inside a bsnes archive"},
+        {"a slot whose packing runs past its size", archiveOf(slotOf(overrun, {})), unreadable + "its bsnes slot's packed state runs past its size"},
+        {"a slot whose packing ends early", archiveOf(slotOf(cut(overrun, 11), {})), unreadable + "its bsnes slot's packed state ends before its size"},
+        {"a slot of another length than its header says", archiveOf(cut(slotFile, slotFile.size() - 1)),
+         unreadable + "its bsnes slot is 50370 bytes long, which its header does not say"},
+        {"a Mesen2 state of another console", mesen2Of(1, workRamKey),
+         "is a Mesen2 state of another console than the Super Nintendo (console type 1); the editor reads this game's states only"},
+        {"a Mesen2 key whose size runs past the end", mesen2Of(0, mesenKey("ppu.frame", 1000, Bytes(10, 0))),
+         unreadable + "its Mesen2 state's value of ppu.frame runs past its end"},
+        {"a Mesen2 key without its end", mesen2Of(0, text("memoryManager.wo")), unreadable + "its Mesen2 state has a damaged key at byte 0"},
+        {"a Mesen2 state without work RAM", mesen2Of(0, mesenKey("ppu.frame", 4, Bytes(4, 0))), unreadable + "its Mesen2 state holds no work RAM"},
+        {"a Mesen2 state of a newer format", with(realState("mesen2.mss"), 7, {5}),
+         "is a state of a Mesen2 newer than the editor knows (its format 5): save the state again with Mesen2 2.1, or keep an older state"},
+        {"a Mesen2 state cut short", cut(realState("mesen2.mss"), 200000), unreadable + "its Mesen2 state's data is 199803 bytes long, but its header says 280855"},
+        {"a Mesen-S state cut within work RAM", cut(realState("mesen-s.state"), 0x1000), unreadable + "its Mesen-S state ends within its memory block"},
+        {"a Mesen-S state of the older compressed format", with(realState("mesen-s.state"), 7, {8}),
+         "is a compressed state of an older Mesen-S core, which the editor does not read: load it in RetroArch with a newer Mesen-S core and save the state again"},
+        {"a snes9x2002 state without RAM", with(realState("snes9x2002.state"), 68708 - 11, {'R', 'A', 'X'}), unreadable + "its snes9x2002 state has no RAM block"},
     };
     // clang-format on
     const SaveRequest request = requestFrom(ReadState(WorkRamOf(MakeSaveStateBytes())));
