@@ -82,7 +82,7 @@ struct SaveOptions {
     std::optional<fileio::Snapshot> Loaded;
     // Of an archive of several states, the one the load read (empty: the newest); the save
     // rewrites that one and keeps the others as they are.
-    std::string Entry;
+    std::string Entry{};
 };
 
 // What a save did.

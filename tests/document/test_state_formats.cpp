@@ -235,8 +235,9 @@ TEST_F(StateForms, ArchiveOfSeveralStatesReadsAndSavesTheOneChosen)
     ASSERT_EQ(now.size(), before.size());
     for (std::size_t i = 0; i < now.size(); ++i) {
         EXPECT_EQ(now[i].first, before[i].first);
-        if (now[i].first != "Quick/Undo.bst")
+        if (now[i].first != "Quick/Undo.bst") {
             EXPECT_EQ(now[i].second, before[i].second) << now[i].first;
+        }
     }
     const auto times = SaveStateEntries(path);
     ASSERT_EQ(times.size(), 3u);
