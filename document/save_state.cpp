@@ -1,12 +1,14 @@
 #include "document/save_state.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cassert>
 
 #include "document/catalogues.h"
 #include "document/file/file_io.h"
+#include "document/formats/refusals.h"
 #include "document/formats/state_formats.h"
 #include "document/grants.h"
 #include "document/layout.h"
@@ -56,12 +58,23 @@ struct Parsed {
     LoadedState state;
 };
 
+// A refusal of the file's content, naming the backup beside it when there is one and the file
+// is damaged: the state from before the editor's last save.
+std::string refusalOf(const std::string& fileName, const std::string& refusal)
+{
+    const std::string backup = fileName + ".bak";
+    struct stat info {};
+    if (::stat(backup.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return refusal;
+    return formats::withBackup(refusal, backup);
+}
+
 Expected<Parsed> parseState(std::span<const std::uint8_t> bytes, const std::string& fileName,
                             const std::string& entry = {})
 {
     auto where = locateValues(bytes, entry);
     if (!where)
-        return DocumentError{quoted(fileName) + " " + where.error()};
+        return DocumentError{quoted(fileName) + " " + refusalOf(fileName, where.error())};
     LoadedState state = ReadState(where.value().workRam(bytes));
     return Parsed{std::move(where).value(), std::move(state)};
 }
@@ -307,7 +320,7 @@ SaveResult WriteSaveState(const std::string& fileName, const SaveRequest& reques
         return refused(bytes.error());
     const auto where = locateValues(bytes.value(), options.Entry);
     if (!where)
-        return refused("it " + where.error());
+        return refused("it " + refusalOf(fileName, where.error()));
     const auto saved = savedBytes(bytes.value(), where.value());
     // A text that does not fit is said before any question about the file.
     std::vector<std::uint8_t> changed(saved.begin(), saved.end());

@@ -1,6 +1,7 @@
 #include "document/formats/rzip.h"
 
 #include <zstd.h>
+#include <zstd_errors.h>
 
 #include <algorithm>
 #include <memory>
@@ -30,39 +31,36 @@ struct FreeContext {
     void operator()(ZSTD_DCtx* context) const { ZSTD_freeDCtx(context); }
 };
 
+using Context = std::unique_ptr<ZSTD_DCtx, FreeContext>;
+
 // The one Zstandard frame at the start of `in`, appended to `out`, which may grow by at most
-// `limit` bytes; the same faults as a zlib stream's.
-Inflated unpackFrame(std::span<const std::uint8_t> in, std::size_t limit, std::vector<std::uint8_t>& out)
+// `limit` bytes; the same faults as a zlib stream's. One pass straight into place: RetroArch's
+// frames do not say their size, but a chunk's room bounds it.
+Inflated unpackFrame(std::span<const std::uint8_t> in, std::size_t limit, std::vector<std::uint8_t>& out,
+                     ZSTD_DCtx* context)
 {
     Inflated result;
-    const std::unique_ptr<ZSTD_DCtx, FreeContext> context(ZSTD_createDCtx());
-    if (!context)
-        throw std::bad_alloc();
-    // One byte of room past the limit tells a frame that ends there from one that goes on.
-    const std::size_t before = out.size();
-    out.resize(before + limit + 1);
-    ZSTD_inBuffer input{in.data(), in.size(), 0};
-    ZSTD_outBuffer output{out.data() + before, limit + 1, 0};
-    for (;;) {
-        const std::size_t left = ZSTD_decompressStream(context.get(), &output, &input);
-        if (ZSTD_isError(left)) {
-            result.fault = Inflated::Fault::Corrupt;
-            result.detail = ZSTD_getErrorName(left);
-            break;
-        }
-        if (output.pos > limit) {
-            result.fault = Inflated::Fault::TooLarge;
-            break;
-        }
-        if (left == 0)
-            break;
-        if (input.pos == input.size && output.pos < output.size) {
-            result.fault = Inflated::Fault::Truncated;
-            break;
-        }
+    const std::size_t frame = ZSTD_findFrameCompressedSize(in.data(), in.size());
+    if (ZSTD_isError(frame)) {
+        result.fault = ZSTD_getErrorCode(frame) == ZSTD_error_srcSize_wrong ? Inflated::Fault::Truncated
+                                                                            : Inflated::Fault::Corrupt;
+        result.detail = ZSTD_getErrorName(frame);
+        return result;
     }
-    out.resize(before + std::min(output.pos, limit));
-    result.consumed = input.pos;
+    const std::size_t before = out.size();
+    out.resize(before + limit);
+    const std::size_t made = ZSTD_decompressDCtx(context, out.data() + before, limit, in.data(), frame);
+    if (ZSTD_isError(made)) {
+        out.resize(before);
+        const ZSTD_ErrorCode code = ZSTD_getErrorCode(made);
+        result.fault = code == ZSTD_error_dstSize_tooSmall ? Inflated::Fault::TooLarge
+                       : code == ZSTD_error_srcSize_wrong  ? Inflated::Fault::Truncated
+                                                           : Inflated::Fault::Corrupt;
+        result.detail = ZSTD_getErrorName(made);
+        return result;
+    }
+    out.resize(before + made);
+    result.consumed = frame;
     return result;
 }
 
@@ -109,6 +107,9 @@ Expected<Inner> Unpack(std::span<const std::uint8_t> file, const Unpacking& how)
                           " bytes, more than any save state");
     std::vector<std::uint8_t> data;
     data.reserve(totalSize + 1);
+    Context context(version == Zstandard ? ZSTD_createDCtx() : nullptr);
+    if (version == Zstandard && !context)
+        throw std::bad_alloc();
     std::size_t at = FirstChunk;
     for (std::size_t chunk = 1; at < file.size(); ++chunk) {
         const std::string which = "RZIP chunk " + std::to_string(chunk);
@@ -122,15 +123,23 @@ Expected<Inner> Unpack(std::span<const std::uint8_t> file, const Unpacking& how)
         const std::size_t room = limit - data.size();
         const std::size_t before = data.size();
         const auto stream = file.subspan(at, length);
-        const Inflated inflated = version == Zlib
-                                      ? inflateStream(stream, Wrapping::Zlib, std::min(chunkSize, room), data)
-                                      : unpackFrame(stream, std::min(chunkSize, room), data);
+        // A frame goes no further than one byte past what the header says is left, so that its
+        // bytes land in the memory reserved for them.
+        const std::size_t left = static_cast<std::size_t>(totalSize) - data.size();
+        const bool pastTotal = left < std::min(chunkSize, room);
+        const Inflated inflated =
+            version == Zlib
+                ? inflateStream(stream, Wrapping::Zlib, std::min(chunkSize, room), data)
+                : unpackFrame(stream, pastTotal ? left + 1 : std::min(chunkSize, room), data, context.get());
         switch (inflated.fault) {
         case Inflated::Fault::None: break;
         case Inflated::Fault::Truncated: return unreadable("its " + which + " ends too early");
         case Inflated::Fault::Corrupt:
             return unreadable("its " + which + " is damaged (" + inflated.detail + ")");
         case Inflated::Fault::TooLarge:
+            if (version == Zstandard && pastTotal)
+                return unreadable("its RZIP chunks hold more than the " + std::to_string(totalSize) +
+                                  " bytes its header says");
             if (room < chunkSize)
                 return unreadable("it would unpack to more than " + mebibytes(limit) +
                                   ", more than any save state");

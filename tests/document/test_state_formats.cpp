@@ -292,7 +292,8 @@ TEST_F(StateForms, MalformedFilesAreRefusedAndLeftAsTheyWere)
     const Bytes compressed = realState("snes9x-retroarch.state");
     const Bytes bsnes = realState("bsnes-mercury.state");
     const std::string notAState = "is not a save state of an emulator the editor knows";
-    const std::string unreadable = "cannot be read as a save state: ";
+    const std::string unreadable =
+        "is damaged or cut short: save the state again in the emulator. In detail: ";
     const std::size_t ramBlock =
         realForm("snes9x.state").workRam - 11;  // the head of the snapshot's RAM block
     const Bytes bsnesState = realState("bsnes.state");
@@ -413,6 +414,25 @@ TEST_F(StateForms, MalformedFilesAreRefusedAndLeftAsTheyWere)
         EXPECT_EQ(readFile(path), c.bytes);
         EXPECT_EQ(entries(), std::vector<std::string>{"refused.state"});
     }
+}
+
+// A damaged state beside the backup of the editor's last save: the refusal says what to do and
+// names the backup, before any detail of the damage.
+TEST_F(StateForms, DamagedStateNamesTheBackupBesideIt)
+{
+    const Bytes slot = realState("snes9x.000");
+    const std::string path = stateFile(cut(slot, slot.size() / 2), "game.000");
+    writeFile(m_folder / "game.000.bak", slot);
+    const std::string refusal = "is damaged or cut short: save the state again in the emulator; \"" + path +
+                                ".bak\" holds the earlier state. In detail: its gzip data ends too early";
+    const auto loaded = LoadSaveState(path);
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error(), "\"" + path + "\" " + refusal);
+    const SaveResult saved = WriteSaveState(path, crash::Edit(ReadState(WorkRamOf(MakeSaveStateBytes()))));
+    EXPECT_EQ(saved.error(), "\"" + path + "\" cannot be saved: it " + refusal);
+    // A version the editor does not know is no damage: no backup is offered for it.
+    writeFile(path, with(realState("snes9x-retroarch.state"), 6, {3}));
+    EXPECT_EQ(LoadSaveState(path).error().find(".bak"), std::string::npos);
 }
 
 // The bytes a save compares with what the load saw: the values' part of work RAM.
