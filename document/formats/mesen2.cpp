@@ -26,7 +26,7 @@ constexpr int Level = 6;
 struct Cursor {
     std::span<const std::uint8_t> bytes;
     std::size_t at = 0;
-    bool has(std::size_t count) const { return bytes.size() - at >= count; }
+    bool has(std::size_t count) const { return at <= bytes.size() && bytes.size() - at >= count; }
     std::uint32_t number()
     {
         const auto value = static_cast<std::uint32_t>(readLittle(bytes, at, 4));

@@ -391,6 +391,8 @@ TEST_F(StateForms, MalformedFilesAreRefusedAndLeftAsTheyWere)
         {"a Mesen2 state without work RAM", mesen2Of(0, mesenKey("ppu.frame", 4, Bytes(4, 0))), unreadable + "its Mesen2 state holds no work RAM"},
         {"a Mesen2 state of a newer format", with(realState("mesen2.mss"), 7, {5}),
          "is a state of a Mesen2 newer than the editor knows (its format 5): save the state again with Mesen2 2.1, or keep an older state"},
+        {"a Mesen2 state of format 3 cut within its hash", cut(with(realState("mesen2.mss"), 7, {3}), 30),
+         unreadable + "its Mesen2 state ends within its header"},
         {"a Mesen2 state cut short", cut(realState("mesen2.mss"), 200000), unreadable + "its Mesen2 state's data is 199803 bytes long, but its header says 280855"},
         {"a Mesen-S state cut within work RAM", cut(realState("mesen-s.state"), 0x1000), unreadable + "its Mesen-S state ends within its memory block"},
         {"a Mesen-S state of the older compressed format", with(realState("mesen-s.state"), 7, {8}),
