@@ -4,10 +4,10 @@
 
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
-# Building and running the editor; zlib unpacks and packs the emulators' compressed states, and
-# nlohmann's JSON is what tessaril-state prints.
+# Building and running the editor; zlib, Zstandard and libzip unpack and pack the emulators'
+# compressed states and archives, and nlohmann's JSON is what tessaril-state prints.
 RUN_PACKAGES   := cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev \
-                  fonts-liberation zlib1g-dev nlohmann-json3-dev
+                  fonts-liberation zlib1g-dev libzstd-dev libzip-dev nlohmann-json3-dev
 # The tests: GoogleTest, Qt's SVG module for the icon, a headless X server with xdotool for the
 # smoke tests, a D-Bus session with the accessibility bus and its Python binding for the screen
 # reader's walk, the validators, MIME tools, roff and Debian's packaging tools that check the
@@ -23,7 +23,7 @@ TEST_PACKAGES  := googletest libgtest-dev qt6-svg-dev xvfb xauth xdotool x11-uti
 PACKAGE_PACKAGES := dpkg-dev file lintian
 BENCH_PACKAGES := libbenchmark-dev libx11-dev xvfb
 # The fuzz targets also need clang's own runtime (sanitizers, libFuzzer), found from its version.
-FUZZ_PACKAGES  := clang zlib1g-dev
+FUZZ_PACKAGES  := clang zlib1g-dev libzstd-dev libzip-dev
 # The power-cut check: an ext4 image on a loop device.
 POWERCUT_PACKAGES := e2fsprogs util-linux mount
 

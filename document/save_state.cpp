@@ -7,8 +7,8 @@
 
 #include "document/file/file_io.h"
 #include "document/file/file_system.h"
+#include "document/formats/refusals.h"
 #include "document/formats/state_formats.h"
-#include "document/formats/zsnes.h"
 #include "document/layout.h"
 
 namespace tessaril {
@@ -25,32 +25,18 @@ std::string tooShort(std::size_t length)
     return "too short to be a save state (" + std::to_string(length) + " bytes)";
 }
 
-// What a ZSNES state must hold, and all that is read of it: its work RAM up to the last value.
-constexpr std::size_t ZsnesHead = formats::zsnes::WorkRamOffset + layout::RequiredLength;
-
-// The bytes of a state of a file of `size` bytes: of a ZSNES state the first ones alone, up to
-// the last value; of any other the whole file, its rest read after those first bytes, up to
-// one byte past the largest a state can be (a file that grew since its size was taken is read
-// to that byte).
+// The bytes of a state of a file of `size` bytes: the whole file, up to one byte past the
+// largest a state can be (a file that grew since its size was taken is read to that byte).
 Expected<std::vector<std::uint8_t>> readState(int fd, off_t size)
 {
-    auto head = fileio::readUpTo(fd, ZsnesHead);
-    if (!head || head.value().size() < ZsnesHead || formats::zsnes::Recognise(head.value()))
-        return head;
-    const std::size_t limit = std::min(formats::FileLimit, static_cast<std::size_t>(size)) + 1;
-    std::vector<std::uint8_t>& bytes = head.value();
-    bytes.resize(std::min(bytes.size(), limit));
-    if (auto rest = fileio::readOnto(fd, bytes, limit - bytes.size(), static_cast<off_t>(bytes.size()));
-        !rest)
-        return rest.failure();
-    return head;
+    return fileio::readUpTo(fd, std::min(formats::FileLimit, static_cast<std::size_t>(size)) + 1);
 }
 
 // The form of the state and its work RAM, which must reach the last value (only a ZSNES state
 // can hold less than all of it). A refusal is a sentence to follow the file's name.
-Expected<formats::Located> locateValues(std::span<const std::uint8_t> bytes)
+Expected<formats::Located> locateValues(std::span<const std::uint8_t> bytes, const std::string& entry = {})
 {
-    auto where = formats::Locate(bytes);
+    auto where = formats::Locate(bytes, entry);
     if (where && where.value().workRam(bytes).size() < layout::RequiredLength)
         return DocumentError{"is " + tooShort(bytes.size())};
     return where;
@@ -62,57 +48,55 @@ struct Parsed {
     LoadedState state;
 };
 
-Expected<Parsed> parseState(std::span<const std::uint8_t> bytes, const std::string& fileName)
+// A refusal of the file's content, naming the backup beside it when there is one and the file
+// is damaged: the state from before the editor's last save.
+std::string refusalOf(const std::string& fileName, const std::string& refusal)
 {
-    auto where = locateValues(bytes);
+    const std::string backup = fileName + ".bak";
+    struct stat info {};
+    if (::stat(backup.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return refusal;
+    return formats::withBackup(refusal, backup);
+}
+
+Expected<Parsed> parseState(std::span<const std::uint8_t> bytes, const std::string& fileName,
+                            const std::string& entry = {})
+{
+    auto where = locateValues(bytes, entry);
     if (!where)
-        return DocumentError{quoted(fileName) + " " + where.error()};
+        return DocumentError{quoted(fileName) + " " + refusalOf(fileName, where.error())};
     LoadedState state;
     static_cast<GameState&>(state) = ReadState(where.value().workRam(bytes));
     state.Form = where.value().form;
     return Parsed{std::move(where).value(), std::move(state)};
 }
 
-// The bytes a save reads, compares with what the load saw, changes and writes, and so what a
-// load remembers: of a ZSNES state its first bytes up to the last value, header and all, as a
-// load reads them; of any other form the part of work RAM that holds the values (bytes of the
-// unpacked data when the form is compressed). A state put in the file's place since the load
-// counts as a change when these bytes differ, whatever its form.
-struct SavedBytes {
-    std::span<const std::uint8_t> bytes;
-    std::size_t at = 0;       // where they start in the file, or in the unpacked data
-    std::size_t workRam = 0;  // where work RAM starts within them
-};
-
-SavedBytes savedBytes(std::span<const std::uint8_t> file, const formats::Located& where)
+// The bytes a save compares with what the load saw, changes and writes back, and so what a
+// load remembers: the part of work RAM that holds the values, in every form. A state put in
+// the file's place since the load counts as a change when these bytes differ, whatever its
+// form.
+std::span<const std::uint8_t> savedBytes(std::span<const std::uint8_t> file, const formats::Located& where)
 {
-    if (where.form.emulator == formats::Emulator::Zsnes)
-        return {file.first(ZsnesHead), 0, where.offset};
-    return {where.workRam(file).first(layout::RequiredLength), where.offset, 0};
+    return where.workRam(file).first(layout::RequiredLength);
 }
 
-// A raw form keeps its length: the changed bytes go where they lie (replacing the file or
-// written into it, as file_save.h decides). A compressed form is written whole, through a new
-// file, or not at all; with its values as they were, nothing is written.
+// The file's new bytes, in its own form, through the one entry point of the file layer: a
+// form that stores work RAM as it is keeps its length and may have its changed bytes written
+// where they lie; any other is written whole as a new file, or not at all.
 Expected<fileio::SaveReport> writeBack(fileio::SaveTarget& file, std::span<const std::uint8_t> bytes,
-                                       const formats::Located& where, const SavedBytes& saved,
-                                       std::span<const std::uint8_t> changed,
+                                       const formats::Located& where, std::span<const std::uint8_t> changed,
                                        const fileio::SaveOptions& options)
 {
-    // A ZSNES state was read only in part; any other, read whole, is written from memory.
-    if (where.form.packing == formats::Packing::None)
-        return fileio::saveAt(
-            file, static_cast<off_t>(saved.at), saved.bytes, changed, options,
-            where.form.emulator == formats::Emulator::Zsnes ? std::span<const std::uint8_t>{} : bytes);
-    if (std::equal(saved.bytes.begin(), saved.bytes.end(), changed.begin(), changed.end()))
-        return fileio::saveUnchanged(file);
-    // The values' part is the start of work RAM: the rest stays as the file holds it.
-    auto whole = fileio::saveWhole(file, formats::Rewrite(bytes, where, changed), options, bytes);
-    if (!whole)
+    const auto saved = savedBytes(bytes, where);
+    const std::vector<std::uint8_t> rewritten = std::ranges::equal(saved, changed)
+                                                    ? std::vector<std::uint8_t>(bytes.begin(), bytes.end())
+                                                    : formats::Rewrite(bytes, where, changed);
+    auto written = fileio::saveFile(file, bytes, rewritten, !where.packed, options);
+    if (!written && where.packed)
         return DocumentError{"it is " + formats::Describe(where.form) +
-                                 ", which a save writes as a new file: " + whole.error(),
-                             whole.errorCode()};
-    return whole;
+                                 ", which a save writes as a new file: " + written.error(),
+                             written.errorCode()};
+    return written;
 }
 
 }  // namespace
@@ -125,7 +109,7 @@ Expected<LoadedState> ParseSaveState(std::span<const std::uint8_t> bytes, const 
     return std::move(parsed).value().state;
 }
 
-Expected<LoadedState> LoadSaveState(const std::string& fileName)
+Expected<LoadedState> LoadSaveState(const std::string& fileName, const std::string& entry)
 {
     fileio::OpenedFile in = fileio::openRegular(AT_FDCWD, fileName, O_RDONLY);
     switch (in.refusal) {
@@ -140,11 +124,10 @@ Expected<LoadedState> LoadSaveState(const std::string& fileName)
     if (!bytes)
         return DocumentError{quoted(fileName) + " cannot be read: " + bytes.error()};
     in.fd.close();
-    auto parsed = parseState(bytes.value(), fileName);
+    auto parsed = parseState(bytes.value(), fileName, entry);
     if (!parsed)
         return parsed.failure();
     LoadedState& state = parsed.value().state;
-    const formats::Located& where = parsed.value().where;
     state.Snapshot.File = fileio::Identity::Of(in.info);
     // Whether the name was a symbolic link: a save asks when that is no longer so, or the link
     // reaches another file.
@@ -152,14 +135,18 @@ Expected<LoadedState> LoadSaveState(const std::string& fileName)
     if (sys::statAt(AT_FDCWD, fileName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
         return DocumentError{quoted(fileName) + " cannot be read: " + fileio::reason(errno)};
     state.Snapshot.ThroughLink = S_ISLNK(named.st_mode);
-    if (where.form.emulator == formats::Emulator::Zsnes) {
-        // Its first bytes, all that was read, are what a save reads again.
-        state.Snapshot.Bytes = std::move(bytes).value();
-    } else {
-        const auto saved = savedBytes(bytes.value(), where).bytes;
-        state.Snapshot.Bytes.assign(saved.begin(), saved.end());
-    }
+    const auto saved = savedBytes(bytes.value(), parsed.value().where);
+    state.Snapshot.Bytes.assign(saved.begin(), saved.end());
     return std::move(state);
+}
+
+std::vector<formats::StateEntry> SaveStateEntries(const std::string& fileName)
+{
+    fileio::OpenedFile in = fileio::openRegular(AT_FDCWD, fileName, O_RDONLY);
+    if (in.refusal != fileio::OpenedFile::Refusal::None)
+        return {};
+    const auto bytes = readState(in.fd.get(), in.info.st_size);
+    return bytes ? formats::Entries(bytes.value()) : std::vector<formats::StateEntry>{};
 }
 
 // The file a symbolic link reaches, as a path: its text, taken from the link's folder when it
@@ -187,20 +174,18 @@ SaveResult WriteSaveState(const std::string& fileName, const SaveRequest& reques
     if (!target)
         return refused(target.error());
     fileio::SaveTarget& file = target.value();
-    // Of a ZSNES state only the bytes a save may change are read; the rest of the file never
-    // enters memory.
     const auto bytes = readState(file.fd.get(), file.info.st_size);
     if (!bytes)
         return refused(bytes.error());
-    const auto where = locateValues(bytes.value());
+    const auto where = locateValues(bytes.value(), options.Entry);
     if (!where)
-        return refused("it " + where.error());
+        return refused("it " + refusalOf(fileName, where.error()));
     // A name that became a symbolic link, or reaches another file through one, since the load
     // (someone else may have put it there): the question names the file it reaches.
     if (options.Loaded && file.throughLink &&
         (!options.Loaded->ThroughLink || options.Loaded->File.Device != file.info.st_dev ||
          options.Loaded->File.Inode != file.info.st_ino)) {
-        auto now = LoadSaveState(fileName);
+        auto now = LoadSaveState(fileName, options.Entry);
         if (!now)
             return refused(now.error());
         result.Result = SaveResult::Outcome::Changed;
@@ -208,24 +193,24 @@ SaveResult WriteSaveState(const std::string& fileName, const SaveRequest& reques
         result.LinkTarget = linkTarget(fileName);
         return result;
     }
-    const SavedBytes saved = savedBytes(bytes.value(), where.value());
+    const auto saved = savedBytes(bytes.value(), where.value());
     // A value that does not fit is said before any question about the file.
-    std::vector<std::uint8_t> changed(saved.bytes.begin(), saved.bytes.end());
-    if (auto applied = ApplySave(std::span(changed).subspan(saved.workRam), request); !applied)
+    std::vector<std::uint8_t> changed(saved.begin(), saved.end());
+    if (auto applied = ApplySave(changed, request); !applied)
         return refused(applied.error());
-    if (options.Loaded && !std::ranges::equal(options.Loaded->Bytes, saved.bytes)) {
+    if (options.Loaded && !std::ranges::equal(options.Loaded->Bytes, saved)) {
         result.Result = SaveResult::Outcome::Changed;
-        result.Found = {file.identity(), {saved.bytes.begin(), saved.bytes.end()}};
+        result.Found = {file.identity(), {saved.begin(), saved.end()}};
         return result;
     }
     // A file that is not the one loaded may hold a newer state of the emulator's own.
     const bool backup = options.KeepBackup || (options.Loaded && options.Loaded->File != file.identity());
-    auto written = writeBack(file, bytes.value(), where.value(), saved, changed,
+    auto written = writeBack(file, bytes.value(), where.value(), changed,
                              {.KeepBackup = backup, .BesideFirst = options.FirstBackupMade});
     if (!written && written.errorCode() == fileio::ChangedWhileSaving) {
         // Written by another program after the read: nothing was, and the question comes
         // with what the file holds now.
-        auto now = LoadSaveState(fileName);
+        auto now = LoadSaveState(fileName, options.Entry);
         if (!now)
             return refused(written.error());
         result.Result = SaveResult::Outcome::Changed;
@@ -245,7 +230,7 @@ SaveResult SaveAndReload(const std::string& fileName, const SaveRequest& request
     SaveResult result = WriteSaveState(fileName, request, options);
     if (!result.ok())
         return result;
-    auto reloaded = LoadSaveState(fileName);
+    auto reloaded = LoadSaveState(fileName, options.Entry);
     if (reloaded) {
         result.Reloaded = std::move(reloaded).value();
         result.ChangedAfterSave = result.Reloaded->Snapshot.Bytes != result.Written.Bytes;

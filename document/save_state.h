@@ -22,17 +22,21 @@ namespace tessaril {
 struct LoadedState : GameState {
     formats::Form Form;
     // The file as the load read it: which file, and the bytes that a save of it reads, compares
-    // and writes (of a ZSNES state its first bytes, of any other the values' part of work RAM).
+    // and writes (the values' part of work RAM, in every form).
     // Left empty by ParseSaveState, which reads no file.
     fileio::Snapshot Snapshot;
 };
 
-// Reads a save state of any form the editor knows (formats/state_formats.h) in one pass: of a
-// ZSNES state only the first bytes, up to the last value. Fails, naming the file and the
-// reason, when it cannot be read, is not a regular file (never waiting on a FIFO or a
-// device), is no save state the editor knows or a damaged one, or is too short to hold
-// every value.
-Expected<LoadedState> LoadSaveState(const std::string& fileName);
+// Reads a save state of any form the editor knows (formats/state_formats.h) whole, in one
+// pass. Fails, naming the file and the reason, when it cannot be read, is not a regular file
+// (never waiting on a FIFO or a device), is no save state the editor knows or a damaged one,
+// or is too short to hold every value.
+// Of an archive of several states, `entry` names the one to read (SaveStateEntries); empty,
+// the newest.
+Expected<LoadedState> LoadSaveState(const std::string& fileName, const std::string& entry = {});
+// The states a file holds when it is an archive of several, in its order, with the times the
+// emulator wrote them; empty for a file of one state, or one that cannot be read.
+std::vector<formats::StateEntry> SaveStateEntries(const std::string& fileName);
 // The step of LoadSaveState after its read, on bytes in memory: recognises the form and reads
 // the values, or refuses with the load's message, naming fileName. Snapshot is left empty.
 Expected<LoadedState> ParseSaveState(std::span<const std::uint8_t> bytes, const std::string& fileName);
@@ -48,6 +52,9 @@ struct SaveOptions {
     // What the load (or the last save's read-back) saw. A save whose file no longer holds
     // those bytes writes nothing and reports the file changed; without it nothing is compared.
     std::optional<fileio::Snapshot> Loaded;
+    // Of an archive of several states, the one the load read (empty: the newest); the save
+    // rewrites that one and keeps the others as they are.
+    std::string Entry{};
 };
 
 // What a save did.

@@ -57,12 +57,11 @@ void checkRewrite(std::span<const std::uint8_t> file, const formats::Located& wh
     FUZZ_CHECK(again.value().form == where.form && again.value().offset == where.offset);
     const auto reread = again.value().workRam(saved);
     FUZZ_CHECK(std::equal(reread.begin(), reread.end(), edited.begin(), edited.end()));
-    const bool packed = where.form.packing != formats::Packing::None;
-    const std::span<const std::uint8_t> before =
-        packed ? std::span<const std::uint8_t>(where.unpacked) : file;
-    const std::span<const std::uint8_t> after =
-        packed ? std::span<const std::uint8_t>(again.value().unpacked) : saved;
+    FUZZ_CHECK(again.value().packed == where.packed);
+    const std::span<const std::uint8_t> before = where.data(file);
+    const std::span<const std::uint8_t> after = again.value().data(saved);
     FUZZ_CHECK(before.size() == after.size());
+    FUZZ_CHECK(where.packed || saved.size() == file.size());
     FUZZ_CHECK(std::equal(before.begin(), before.begin() + where.offset, after.begin()));
     FUZZ_CHECK(std::equal(before.begin() + where.offset + where.length, before.end(),
                           after.begin() + where.offset + where.length));
@@ -96,17 +95,12 @@ void checkLoaderOnFile(const std::uint8_t* data, std::size_t size)
     const auto where = formats::Locate({data, size});
     if (where.ok())
         checkRewrite({data, size}, where.value());
-    // What a save compares: a ZSNES state's head up to the last value, of any other form the
-    // values' part of work RAM.
+    // What a save compares: the values' part of work RAM, in every form.
     if (loaded.ok()) {
         const auto& remembered = loaded.value().Snapshot.Bytes;
         const auto workRam = where.value().workRam({data, size});
-        if (where.value().form.emulator == formats::Emulator::Zsnes)
-            FUZZ_CHECK(remembered.size() == where.value().offset + layout::RequiredLength &&
-                       std::equal(remembered.begin(), remembered.end(), data));
-        else
-            FUZZ_CHECK(std::equal(remembered.begin(), remembered.end(), workRam.begin(),
-                                  workRam.begin() + layout::RequiredLength));
+        FUZZ_CHECK(remembered.size() == layout::RequiredLength &&
+                   std::equal(remembered.begin(), remembered.end(), workRam.begin()));
     }
 }
 

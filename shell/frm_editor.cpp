@@ -195,13 +195,25 @@ void frmEditor::mnuFileLoad_Click()
 
 void frmEditor::loadInto(const QString& path)
 {
-    Expected<LoadedState> loaded = underBusyPointer([&] { return LoadSaveState(nativePath(path)); });
+    // A file of several states (an emulator's archive of a game's slots) asks which one.
+    std::string entry;
+    if (const auto entries = SaveStateEntries(nativePath(path)); entries.size() > 1) {
+        std::vector<Dialogs::StateChoice> choices;
+        for (const formats::StateEntry& e : entries)
+            choices.push_back({FromUtf8(e.name), QDateTime::fromSecsSinceEpoch(e.time)});
+        const auto choose = m_dialogs.chooseState ? m_dialogs.chooseState : Dialogs::Standard().chooseState;
+        const std::optional<std::size_t> chosen = choose(this, choices);
+        if (!chosen || *chosen >= entries.size())
+            return;
+        entry = entries[*chosen].name;
+    }
+    Expected<LoadedState> loaded = underBusyPointer([&] { return LoadSaveState(nativePath(path), entry); });
     if (!loaded.ok()) {
         // With the normal pointer again.
         m_dialogs.showError(this, QStringLiteral("Load"), FromUtf8(loaded.error()));
         return;
     }
-    m_file = LoadedFile{path, std::move(loaded.value().Snapshot)};
+    m_file = LoadedFile{path, std::move(loaded.value().Snapshot), entry};
     m_partyPages->showLoaded(loaded.value());
     m_characterPage->showLoaded(loaded.value().Slots);
 }
@@ -297,8 +309,10 @@ std::optional<SaveResult> frmEditor::saveAskingOverChanges(const SaveRequest& re
             return std::nullopt;
         // Over what the file holds now, which becomes the backup (beside the run's first one);
         // if it changes again, ask again.
-        options = {
-            .KeepBackup = true, .FirstBackupMade = options.FirstBackupMade, .Loaded = std::move(saved.Found)};
+        options = {.KeepBackup = true,
+                   .FirstBackupMade = options.FirstBackupMade,
+                   .Loaded = std::move(saved.Found),
+                   .Entry = m_file->entry};
     }
 }
 
@@ -325,9 +339,10 @@ void frmEditor::mnuFileSave_Click()
     const QString file = QFileInfo(m_file->name).canonicalFilePath();
     // A copy of what was read: a save refused, failed or not made keeps comparing with it.
     const bool firstBackupMade = m_savedFiles.contains(file);
-    std::optional<SaveResult> saved = saveAskingOverChanges(
-        request,
-        {.KeepBackup = !firstBackupMade, .FirstBackupMade = firstBackupMade, .Loaded = m_file->read});
+    std::optional<SaveResult> saved = saveAskingOverChanges(request, {.KeepBackup = !firstBackupMade,
+                                                                      .FirstBackupMade = firstBackupMade,
+                                                                      .Loaded = m_file->read,
+                                                                      .Entry = m_file->entry});
     if (!saved)
         return;
     if (saved->ok() && saved->Report.way != fileio::SaveReport::Way::Unchanged && !file.isEmpty())

@@ -65,6 +65,7 @@ private:
     struct LoadedFile {
         QString name;
         fileio::Snapshot read;
+        std::string entry;  // of a file of several states, the one loaded
     };
 
     Dialogs m_dialogs;

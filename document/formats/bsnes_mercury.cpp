@@ -8,6 +8,7 @@
 
 #include "document/formats/bytes.h"
 #include "document/formats/refusals.h"
+#include "document/formats/state_formats.h"
 
 namespace tessaril::formats::bsnes_mercury {
 
@@ -58,7 +59,22 @@ bool batterySize(std::size_t bytes)
 
 bool Recognise(std::span<const std::uint8_t> state)
 {
-    return startsWith(state, Magic);
+    return startsWith(state, Magic) && state.size() >= VersionAt + 4 &&
+           readLittle(state, VersionAt, 4) != state.size();
+}
+
+Expected<Inner> Unpack(std::span<const std::uint8_t> state, const Unpacking&)
+{
+    const auto at = WorkRamAt(state);
+    if (!at)
+        return at.failure();
+    return Inner::stretch(at.value(), WorkRamSize);
+}
+
+std::vector<std::uint8_t> Repack(std::span<const std::uint8_t> state, const Inner& workRam,
+                                 std::span<const std::uint8_t> newWorkRam)
+{
+    return replacedStretch(state, workRam, newWorkRam);
 }
 
 Expected<std::size_t> WorkRamAt(std::span<const std::uint8_t> state)

@@ -57,7 +57,7 @@ bool Recognise(std::span<const std::uint8_t> file)
     return startsWith(file, Magic);
 }
 
-Expected<std::vector<std::uint8_t>> Unpack(std::span<const std::uint8_t> file, std::size_t limit)
+Expected<std::vector<std::uint8_t>> Inflate(std::span<const std::uint8_t> file, std::size_t limit)
 {
     const std::optional<std::size_t> header = headerLength(file);
     if (!header)
@@ -87,7 +87,7 @@ Expected<std::vector<std::uint8_t>> Unpack(std::span<const std::uint8_t> file, s
     return data;
 }
 
-std::vector<std::uint8_t> Repack(std::span<const std::uint8_t> file, const Spliced& data)
+std::vector<std::uint8_t> Compress(std::span<const std::uint8_t> file, const Spliced& data)
 {
     const std::size_t header = headerLength(file).value();
     std::vector<std::uint8_t> out(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(header));
@@ -100,6 +100,20 @@ std::vector<std::uint8_t> Repack(std::span<const std::uint8_t> file, const Splic
     appendLittle(out, crc32Of(runs), 4);
     appendLittle(out, data.size() & 0xFFFFFFFFu, 4);
     return out;
+}
+
+Expected<Inner> Unpack(std::span<const std::uint8_t> file, const Unpacking& how)
+{
+    auto data = Inflate(file, how.limit);
+    if (!data)
+        return data.failure();
+    return Inner::whole(std::move(data).value());
+}
+
+std::vector<std::uint8_t> Repack(std::span<const std::uint8_t> file, const Inner&,
+                                 std::span<const std::uint8_t> newData)
+{
+    return Compress(file, Spliced{newData, 0, {}});
 }
 
 }  // namespace tessaril::formats::gzip

@@ -8,6 +8,7 @@
 
 #include "document/expected.h"
 #include "document/formats/bytes.h"
+#include "document/formats/form.h"
 
 namespace tessaril::formats::gzip {
 
@@ -15,10 +16,13 @@ bool Recognise(std::span<const std::uint8_t> file);
 
 // The data, at most `limit` bytes; refuses a damaged or truncated file, a checksum that does
 // not match, and anything after the member.
-Expected<std::vector<std::uint8_t>> Unpack(std::span<const std::uint8_t> file, std::size_t limit);
+Expected<std::vector<std::uint8_t>> Inflate(std::span<const std::uint8_t> file, std::size_t limit);
+Expected<Inner> Unpack(std::span<const std::uint8_t> file, const Unpacking& how);
 
-// A file of `data` with the header of `file` (which Unpack took), compressed as hard as the
+// A file of `data` with the header of `file` (which Inflate took), compressed as hard as the
 // header says it was.
-std::vector<std::uint8_t> Repack(std::span<const std::uint8_t> file, const Spliced& data);
+std::vector<std::uint8_t> Compress(std::span<const std::uint8_t> file, const Spliced& data);
+std::vector<std::uint8_t> Repack(std::span<const std::uint8_t> file, const Inner& data,
+                                 std::span<const std::uint8_t> newData);
 
 }  // namespace tessaril::formats::gzip

@@ -53,4 +53,25 @@ Expected<Block> CoreState(std::span<const std::uint8_t> container)
     return *core;
 }
 
+Expected<Inner> Unpack(std::span<const std::uint8_t> container, const Unpacking&)
+{
+    const auto block = CoreState(container);
+    if (!block)
+        return block.failure();
+    return Inner::stretch(block.value().offset, block.value().length);
+}
+
+std::vector<std::uint8_t> Repack(std::span<const std::uint8_t> container, const Inner& coreState,
+                                 std::span<const std::uint8_t> newCoreState)
+{
+    if (newCoreState.size() == coreState.length)
+        return replacedStretch(container, coreState, newCoreState);
+    const auto padded = [](std::size_t length) { return (length + Alignment - 1) / Alignment * Alignment; };
+    std::vector<std::uint8_t> block(newCoreState.begin(), newCoreState.end());
+    block.resize(padded(block.size()), 0);
+    auto out = spliced(container, coreState.offset, padded(coreState.length), block);
+    writeLittle(out, coreState.offset - 4, newCoreState.size(), 4);
+    return out;
+}
+
 }  // namespace tessaril::formats::retroarch

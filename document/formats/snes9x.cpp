@@ -45,30 +45,50 @@ bool Recognise(std::span<const std::uint8_t> snapshot)
 
 Expected<std::size_t> WorkRamAt(std::span<const std::uint8_t> snapshot)
 {
+    return RamBlock(snapshot, FirstBlock, "its snes9x snapshot");
+}
+
+Expected<Inner> Unpack(std::span<const std::uint8_t> snapshot, const Unpacking&)
+{
+    const auto at = WorkRamAt(snapshot);
+    if (!at)
+        return at.failure();
+    return Inner::stretch(at.value(), WorkRamSize);
+}
+
+std::vector<std::uint8_t> Repack(std::span<const std::uint8_t> snapshot, const Inner& workRam,
+                                 std::span<const std::uint8_t> newWorkRam)
+{
+    return replacedStretch(snapshot, workRam, newWorkRam);
+}
+
+Expected<std::size_t> RamBlock(std::span<const std::uint8_t> snapshot, std::size_t firstBlock,
+                               const std::string& what)
+{
     std::optional<std::size_t> ram;
-    for (std::size_t at = FirstBlock; at < snapshot.size();) {
+    for (std::size_t at = firstBlock; at < snapshot.size();) {
         if (snapshot.size() - at < BlockHeader)
-            return unreadable("its snes9x snapshot ends within the head of a block");
+            return unreadable(what + " ends within the head of a block");
         if (snapshot[at + NameLength] != ':' || !digits(snapshot, at + NameLength + 1, LengthDigits) ||
             snapshot[at + BlockHeader - 1] != ':')
-            return unreadable("its snes9x snapshot has a damaged block head at byte " + std::to_string(at));
+            return unreadable(what + " has a damaged block head at byte " + std::to_string(at));
         const std::string_view name(reinterpret_cast<const char*>(snapshot.data() + at), NameLength);
         const std::size_t length = decimal(snapshot, at + NameLength + 1, LengthDigits);
         at += BlockHeader;
         if (snapshot.size() - at < length)
-            return unreadable("its snes9x snapshot ends within its block " + std::string(name));
+            return unreadable(what + " ends within its block " + std::string(name));
         if (name == "RAM") {
             if (length != WorkRamSize)
-                return unreadable("the RAM block of its snes9x snapshot holds " + std::to_string(length) +
+                return unreadable("the RAM block of " + what + " holds " + std::to_string(length) +
                                   " bytes, not " + std::to_string(WorkRamSize));
             if (ram)
-                return unreadable("its snes9x snapshot has two RAM blocks");
+                return unreadable(what + " has two RAM blocks");
             ram = at;
         }
         at += length;
     }
     if (!ram)
-        return unreadable("its snes9x snapshot has no RAM block");
+        return unreadable(what + " has no RAM block");
     return *ram;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "document/formats/bytes.h"
+#include "document/formats/state_formats.h"
 
 namespace tessaril::formats::zsnes {
 
@@ -21,6 +22,18 @@ bool Recognise(std::span<const std::uint8_t> file)
 {
     return std::any_of(Headers.begin(), Headers.end(),
                        [&](std::string_view header) { return startsWith(file, header); });
+}
+
+Expected<Inner> Unpack(std::span<const std::uint8_t> file, const Unpacking&)
+{
+    const std::size_t held = file.size() - std::min(file.size(), WorkRamOffset);
+    return Inner::stretch(WorkRamOffset, std::min(WorkRamSize, held));
+}
+
+std::vector<std::uint8_t> Repack(std::span<const std::uint8_t> file, const Inner& workRam,
+                                 std::span<const std::uint8_t> newWorkRam)
+{
+    return replacedStretch(file, workRam, newWorkRam);
 }
 
 }  // namespace tessaril::formats::zsnes

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
+
+#include "document/formats/form.h"
 
 namespace tessaril::formats::zsnes {
 
@@ -13,5 +16,9 @@ inline constexpr std::size_t WorkRamOffset = 0xC13;
 
 // ZSNES itself loads nothing whose first 26 bytes are not one of its two headers.
 bool Recognise(std::span<const std::uint8_t> file);
+// Work RAM, or what the file holds of it when it is shorter.
+Expected<Inner> Unpack(std::span<const std::uint8_t> file, const Unpacking& how);
+std::vector<std::uint8_t> Repack(std::span<const std::uint8_t> file, const Inner& workRam,
+                                 std::span<const std::uint8_t> newWorkRam);
 
 }  // namespace tessaril::formats::zsnes

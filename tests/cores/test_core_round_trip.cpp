@@ -85,8 +85,8 @@ Bytes inForm(const Bytes& coreState, const Form& form)
     case Packing::None: return contained;
     case Packing::Gzip: return gzipped(contained);
     case Packing::Rzip: return rzipped(contained);
+    default: throw std::invalid_argument("no core of this form here");
     }
-    return {};
 }
 
 Bytes coreStateOf(const Bytes& file, const Form& form)

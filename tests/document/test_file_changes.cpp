@@ -102,7 +102,7 @@ TEST_P(ChangedFiles, SaveAsksOnlyWhenTheBytesItWritesOverAreNotTheOnesLoaded)
     auto loaded = LoadSaveState(path);
     ASSERT_TRUE(loaded.ok()) << loaded.error();
     EXPECT_EQ(loaded.value().Snapshot.Bytes,
-              Bytes(old.begin(), old.begin() + ZsnesOffset(layout::RequiredLength)));
+              Bytes(old.begin() + ZsnesOffset(0), old.begin() + ZsnesOffset(layout::RequiredLength)));
     const SaveRequest request = crash::Edit(loaded.value());
 
     GetParam().change(path, old);
@@ -121,7 +121,7 @@ TEST_P(ChangedFiles, SaveAsksOnlyWhenTheBytesItWritesOverAreNotTheOnesLoaded)
         return;
     // What the question was about, and the save over it once the user said so.
     EXPECT_EQ(saved.Found.Bytes,
-              Bytes(changed.begin(), changed.begin() + ZsnesOffset(layout::RequiredLength)));
+              Bytes(changed.begin() + ZsnesOffset(0), changed.begin() + ZsnesOffset(layout::RequiredLength)));
     const SaveResult over = WriteSaveState(path, request, {.KeepBackup = true, .Loaded = saved.Found});
     ASSERT_TRUE(over.ok()) << over.error();
     Bytes expected = changed;
@@ -369,8 +369,7 @@ TEST_F(StateFolder, TwoProcessesSavingOneFileNeverLoseAnUpdate)
 }
 
 // A state of another form put in the file's place: a change when the bytes a save compares
-// differ (of a ZSNES state its first bytes, of any other the values' part of work RAM), and
-// saved in the form the file has now.
+// differ (the values' part of work RAM, in every form), and saved in the form the file has now.
 TEST_F(StateFolder, StateOfAnotherFormInTheFilesPlaceIsAChangeWhenItsValuesDiffer)
 {
     const Bytes snapshot = realState("snes9x.state");
@@ -387,9 +386,11 @@ TEST_F(StateFolder, StateOfAnotherFormInTheFilesPlaceIsAChangeWhenItsValuesDiffe
         {"a raw snapshot, then a newer one gzip-compressed", snapshot, gzipped(newer), Outcome::Changed,
          0x1F},
         {"a ZSNES state, then a snes9x slot of the same data", realState("flat.zst"), realState("snes9x.000"),
-         Outcome::Changed, 0x1F},
+         Outcome::Saved, 0x1F},
         {"a snes9x slot, then a ZSNES state of the same data", realState("snes9x.000"), realState("flat.zst"),
-         Outcome::Changed, 'Z'},
+         Outcome::Saved, 'Z'},
+        {"a ZSNES state, then a newer snes9x slot", realState("flat.zst"), gzipped(newer), Outcome::Changed,
+         0x1F},
         {"a bsnes-mercury state, then the same in RetroArch's compressed container",
          realState("bsnes-mercury.state"), realState("bsnes-mercury-retroarch.state"), Outcome::Saved, '#'},
     };

@@ -415,8 +415,9 @@ private:
 
 // The bytes a save changes at the head of a ZSNES state (replaced, or written in place), a whole
 // new content given to the file layer, a raw snapshot replaced from memory, or a compressed
-// state saved as a whole new file.
-enum class Form { Head, Whole, HeadInPlace, Snapshot, Compressed };
+// state saved as a whole new file. Part: the changed bytes of a ZSNES state given to the file
+// layer by a caller that read only them, the rest of the file copied by the file layer.
+enum class Form { Head, Whole, HeadInPlace, Snapshot, Compressed, Part };
 // What another program does meanwhile. CutAfterWorkRam leaves a snapshot that is whole and
 // shorter: its blocks up to work RAM's.
 enum class Meanwhile { Nothing, Appended, Truncated, CutAfterWorkRam, NameTaken };
@@ -451,7 +452,7 @@ const FaultRow FaultRows[] = {
     {"EIO making the new file", Form::Head, sys::Call::OpenTemporary, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
     {"EIO reading the attributes", Form::Head, sys::Call::ListXattr, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
     {"EIO giving the mode", Form::Head, sys::Call::Fchmod, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
-    {"EIO copying the rest", Form::Head, sys::Call::CopyRange, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
+    {"EIO copying the rest", Form::Part, sys::Call::CopyRange, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
     {"EIO writing the new bytes", Form::Head, sys::Call::Pwrite, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
     {"EIO flushing the new file", Form::Head, sys::Call::Fsync, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
     {"EIO linking the backup", Form::Head, sys::Call::Link, 2, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
@@ -472,7 +473,7 @@ const FaultRow FaultRows[] = {
     {"ENOSYS setting an attribute", Form::Head, sys::Call::SetXattr, 1, ENOSYS, Meanwhile::Nothing, true, Left::New, Way::InPlace, "cannot do this (fsetxattr is not supported)", true},
     {"EXDEV naming the new file", Form::Head, sys::Call::Link, 1, EXDEV, Meanwhile::Nothing, true, Left::New, Way::InPlace, "another file system", true},
     {"EMLINK naming the new file", Form::Head, sys::Call::Link, 1, EMLINK, Meanwhile::Nothing, true, Left::New, Way::InPlace, "too many links", true},
-    {"ENOSPC copying the rest", Form::Head, sys::Call::CopyRange, 1, ENOSPC, Meanwhile::Nothing, true, Left::New, Way::InPlace, "the disk is full", true},
+    {"ENOSPC copying the rest", Form::Part, sys::Call::CopyRange, 1, ENOSPC, Meanwhile::Nothing, true, Left::New, Way::InPlace, "the disk is full", true},
     {"EDQUOT writing the new bytes", Form::Head, sys::Call::Pwrite, 1, EDQUOT, Meanwhile::Nothing, true, Left::New, Way::InPlace, "the disk is full", true},
     {"ENAMETOOLONG naming the new file", Form::Head, sys::Call::Link, 1, ENAMETOOLONG, Meanwhile::Nothing, true, Left::New, Way::InPlace, "its name is too long", true},
     // A kernel that refuses to name an unnamed temporary: a named one takes its place.
@@ -487,7 +488,7 @@ const FaultRow FaultRows[] = {
     // writes nothing and asks (the last look is at the temporary's name after the exchange).
     {"the file grows before the rename", Form::Head, sys::Call::Stat, -2, 0, Meanwhile::Appended, false, Left::Old, Way::Replaced, Changed, false},
     {"another file takes the name before the rename", Form::Head, sys::Call::Stat, -2, 0, Meanwhile::NameTaken, false, Left::Old, Way::Replaced, Changed, false},
-    {"the file shrinks while it is copied", Form::Head, sys::Call::CopyRange, 1, 0, Meanwhile::Truncated, false, Left::Old, Way::Replaced, Changed, false},
+    {"the file shrinks while it is copied", Form::Part, sys::Call::CopyRange, 1, 0, Meanwhile::Truncated, false, Left::Old, Way::Replaced, "shorter", false},
     // In place: a disk error writing says what the file may hold; one flushing is trouble.
     {"EIO writing in place", Form::HeadInPlace, sys::Call::Pwrite, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::InPlace, "may hold part of the changes, and the state from before is in \"game.zst.bak\"", true},
     {"EIO flushing in place", Form::HeadInPlace, sys::Call::Fdatasync, -1, EIO, Meanwhile::Nothing, true, Left::New, Way::InPlace, DiskError, true},
@@ -500,8 +501,8 @@ const FaultRow FaultRows[] = {
     {"whole: ENOSPC writing", Form::Whole, sys::Call::Pwrite, 1, ENOSPC, Meanwhile::Nothing, false, Left::Old, Way::Replaced, "the disk is full); nothing was written", false},
     {"whole: another file takes the name", Form::Whole, sys::Call::Stat, -2, 0, Meanwhile::NameTaken, false, Left::Old, Way::Replaced, Changed, false},
     // A raw snapshot read whole: its new file written from memory, with the same ways out.
-    {"snapshot: EIO writing the new file", Form::Snapshot, sys::Call::Pwrite, 2, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
-    {"snapshot: ENOSPC writing the new file", Form::Snapshot, sys::Call::Pwrite, 3, ENOSPC, Meanwhile::Nothing, true, Left::New, Way::InPlace, "the disk is full", true},
+    {"snapshot: EIO writing the new file", Form::Snapshot, sys::Call::Pwrite, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
+    {"snapshot: ENOSPC writing the new file", Form::Snapshot, sys::Call::Pwrite, 1, ENOSPC, Meanwhile::Nothing, true, Left::New, Way::InPlace, "the disk is full", true},
     {"snapshot: the file is cut to a shorter snapshot before the rest of it is read", Form::Snapshot, sys::Call::Pread, 2, 0, Meanwhile::CutAfterWorkRam, false, Left::Old, Way::Replaced, Changed, false},
     {"snapshot: the file grows before the rename", Form::Snapshot, sys::Call::Stat, -2, 0, Meanwhile::Appended, false, Left::Old, Way::Replaced, Changed, false},
     // A compressed state through the save of a document: the same, and its form named.
@@ -543,7 +544,7 @@ protected:
 
     Outcome run(sys::FaultPlan& plan)
     {
-        if (GetParam().form != Form::Whole) {
+        if (GetParam().form != Form::Whole && GetParam().form != Form::Part) {
             const SaveResult saved = save(plan);
             if (saved.Result == SaveResult::Outcome::Changed)
                 return {false, Changed, {}};
@@ -553,7 +554,11 @@ protected:
         auto target = fileio::openForSave(m_path);
         if (!target)
             return {false, target.error(), {}};
-        auto saved = fileio::saveWhole(target.value(), wholeContent(), {.KeepBackup = true});
+        const std::size_t head = ZsnesOffset(layout::RequiredLength);
+        auto saved = GetParam().form == Form::Whole
+                         ? fileio::saveWhole(target.value(), wholeContent(), {.KeepBackup = true})
+                         : fileio::saveAt(target.value(), 0, std::span(m_old).first(head),
+                                          std::span(m_new).first(head), {.KeepBackup = true});
         return {saved.ok(), saved.ok() ? std::string() : saved.error(),
                 saved.ok() ? saved.value() : fileio::SaveReport{}};
     }

@@ -26,10 +26,11 @@ struct FormCase {
     const char* file;                  // the real state it is made of
     Bytes (*made)(const Bytes& file);  // how, when it is not the file as it stands
     Form form;
+    std::size_t container = 0;  // the bytes `made` puts before the real state's
 
     Bytes bytes() const { return made ? made(realState(file)) : realState(file); }
     // Where work RAM starts in the data the emulator reads, which packing does not move.
-    std::size_t workRam() const { return realForm(file).workRam; }
+    std::size_t workRam() const { return realForm(file).workRam + container; }
 };
 
 // The real states, and the forms made from them that no fixture holds as a file: the raw
@@ -46,6 +47,18 @@ const FormCase Forms[] = {
     {"bsnes-mercury", "bsnes-mercury.state", nullptr, {Emulator::BsnesMercury, false, Packing::None}},
     {"bsnes-mercury saved by RetroArch", "bsnes-mercury-retroarch.state", nullptr, {Emulator::BsnesMercury, true, Packing::Rzip}},
     {"bsnes-mercury in RetroArch", "bsnes-mercury-retroarch.state", unrzipped, {Emulator::BsnesMercury, true, Packing::None}},
+    {"snes9x in RetroArch, Zstandard", "snes9x-retroarch-zstd.state", nullptr, {Emulator::Snes9x, true, Packing::Rzip}},
+    {"snes9x2002", "snes9x2002.state", nullptr, {Emulator::Snes9x2002, false, Packing::None}},
+    {"bsnes 115.1 core", "bsnes.state", nullptr, {Emulator::Bsnes, false, Packing::None}},
+    {"bsnes v115", "bsnes-v115.state", nullptr, {Emulator::Bsnes, false, Packing::None}},
+    {"bsnes-jg", "bsnes-jg.state", nullptr, {Emulator::Bsnes, false, Packing::None}},
+    {"bsnes saved by RetroArch", "bsnes-retroarch.state", nullptr, {Emulator::Bsnes, true, Packing::Rzip}},
+    {"bsnes in RetroArch", "bsnes-retroarch.state", unrzipped, {Emulator::Bsnes, true, Packing::None}},
+    {"bsnes in RetroArch, Zstandard", "bsnes-retroarch.state", [](const Bytes& file) { return rzipped2(unrzipped(file)); }, {Emulator::Bsnes, true, Packing::Rzip}},
+    {"bsnes archive", "bsnes-standalone.bsz", nullptr, {Emulator::Bsnes, false, Packing::BsnesArchive}},
+    {"Mesen-S core", "mesen-s.state", nullptr, {Emulator::MesenS, false, Packing::None}},
+    {"Mesen-S in RetroArch", "mesen-s.state", [](const Bytes& file) { return inRetroArch(file); }, {Emulator::MesenS, true, Packing::None}, 16},
+    {"Mesen2", "mesen2.mss", nullptr, {Emulator::Mesen2, false, Packing::Mesen2}},
 };
 // clang-format on
 
@@ -144,7 +157,7 @@ TEST(StateFormBytes, RewriteChangesOnlyTheChangedWorkRamBytes)
             EXPECT_TRUE(std::equal(file.begin(), file.begin() + 10, saved.begin()));
         }
         if (c.form.packing == Packing::Rzip) {
-            EXPECT_TRUE(std::equal(file.begin(), file.begin() + 20, saved.begin()));
+            EXPECT_TRUE(std::equal(file.begin(), file.begin() + 20, saved.begin())) << "the version kept";
             // Chunks without a changed byte are kept as they were compressed.
             const auto oldChunks = rzipChunks(file), newChunks = rzipChunks(saved);
             ASSERT_EQ(newChunks.size(), oldChunks.size());
@@ -162,6 +175,81 @@ TEST(StateFormBytes, RewriteChangesOnlyTheChangedWorkRamBytes)
             EXPECT_GT(kept, 0u);
         }
     }
+}
+
+// The archive of three slots: the program rewrote "Quick/Slot 1.bst" with two bytes of work RAM
+// changed (7E:0123 and 7F:FFFF), loaded it, which wrote "Quick/Undo.bst", and saved it to
+// "Quick/Slot 2.bst". The newest is read unless another is asked for; a save rewrites that
+// one alone, with its time, and every other entry keeps its bytes.
+TEST_F(StateForms, ArchiveOfSeveralStatesReadsAndSavesTheOneChosen)
+{
+    const Bytes archive = realState("bsnes-standalone-3slots.bsz");
+    const Bytes flat = realState("flat.zst");
+    const std::string path = stateFile(archive, "game.bsz");
+    const auto entries = SaveStateEntries(path);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, "Quick/Slot 1.bst");
+    EXPECT_EQ(entries[1].name, "Quick/Undo.bst");
+    EXPECT_EQ(entries[2].name, "Quick/Slot 2.bst");
+    EXPECT_LT(entries[0].time, entries[1].time);
+    EXPECT_LT(entries[1].time, entries[2].time);
+    EXPECT_TRUE(SaveStateEntries(stateFile(realState("bsnes-standalone.bsz"), "one.bsz")).size() == 1);
+    EXPECT_TRUE(SaveStateEntries(stateFile(flat, "flat.zst")).empty());
+
+    const struct {
+        std::string entry;
+        std::string taken;
+        bool changed;  // holds the program's two changed bytes
+    } choices[] = {
+        {"", "Quick/Slot 2.bst", true},
+        {"Quick/Undo.bst", "Quick/Undo.bst", false},
+        {"Quick/Slot 1.bst", "Quick/Slot 1.bst", true},
+    };
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.taken);
+        const auto where = formats::Locate(archive, c.entry);
+        ASSERT_TRUE(where.ok()) << where.error();
+        EXPECT_EQ(where.value().entry, c.taken);
+        const auto workRam = where.value().workRam(archive);
+        Bytes expected(flat.begin() + 0xC13, flat.begin() + 0xC13 + 0x4000);
+        if (c.changed)
+            expected[0x123] = workRam[0x123];
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), workRam.begin()));
+        EXPECT_EQ(workRam[0x123] != flat[0xC13 + 0x123], c.changed);
+    }
+    const auto missing = LoadSaveState(path, "Quick/Slot 7.bst");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(), "\"" + path + "\" holds no state \"Quick/Slot 7.bst\" any more");
+
+    // The save of the entry chosen.
+    const auto loaded = LoadSaveState(path, "Quick/Undo.bst");
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const SaveResult saved = SaveAndReload(path, crash::Edit(loaded.value()),
+                                           {.Loaded = loaded.value().Snapshot, .Entry = "Quick/Undo.bst"});
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    ASSERT_TRUE(saved.Reloaded.has_value());
+    EXPECT_EQ(saved.Reloaded->Party.Hours, "77");
+    const Bytes after = readFile(path);
+    const auto before = zipEntries(archive), now = zipEntries(after);  // CRC-32s checked
+    ASSERT_EQ(now.size(), before.size());
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        EXPECT_EQ(now[i].first, before[i].first);
+        if (now[i].first != "Quick/Undo.bst") {
+            EXPECT_EQ(now[i].second, before[i].second) << now[i].first;
+        }
+    }
+    const auto times = SaveStateEntries(path);
+    ASSERT_EQ(times.size(), 3u);
+    for (std::size_t i = 0; i < times.size(); ++i)
+        EXPECT_EQ(times[i].time, entries[i].time) << "the newest stays the newest";
+    // Only the values changed in the entry's state; its preview as it was.
+    Bytes expected = slotState(before[1].second);
+    ASSERT_TRUE(ApplySave(std::span(expected).subspan(0x2284, 0x3F32), crash::Edit(loaded.value())).ok());
+    EXPECT_EQ(changes(expected, slotState(now[1].second)), ByteChanges{});
+    const auto preview = [](const Bytes& slot) {
+        return Bytes(slot.begin() + 12 + std::ptrdiff_t(getLittle(slot, 4, 4)), slot.end());
+    };
+    EXPECT_EQ(preview(now[1].second), preview(before[1].second));
 }
 
 Bytes cut(Bytes bytes, std::size_t length)
@@ -203,9 +291,25 @@ TEST_F(StateForms, MalformedFilesAreRefusedAndLeftAsTheyWere)
     const Bytes compressed = realState("snes9x-retroarch.state");
     const Bytes bsnes = realState("bsnes-mercury.state");
     const std::string notAState = "is not a save state of an emulator the editor knows";
-    const std::string unreadable = "cannot be read as a save state: ";
+    const std::string unreadable =
+        "is damaged or cut short: save the state again in the emulator. In detail: ";
     const std::size_t ramBlock =
         realForm("snes9x.state").workRam - 11;  // the head of the snapshot's RAM block
+    const Bytes bsnesState = realState("bsnes.state");
+    const Bytes slotFile = zipEntries(realState("bsnes-standalone.bsz")).front().second;
+    const auto archiveOf = [](Bytes slot, std::uint16_t method = 0, std::uint16_t flags = 0) {
+        return zipOf({{"Quick/Slot 1.bst", std::move(slot), method, flags}});
+    };
+    Bytes damagedDirectory = realState("bsnes-standalone.bsz");
+    damagedDirectory[damagedDirectory.size() - 22 + 16] ^= 0x40;  // where the directory starts
+    // An RLE packet of 4 literal bytes where 2 remain of the size.
+    const Bytes overrun{2, 0, 0, 0, 0, 0, 0, 0, 3, 'a', 'b', 'c', 'd'};
+    const Bytes chunkData(1000, 0x11);
+    Bytes damagedFrame = zstdFrame(chunkData);
+    damagedFrame[0] ^= 0xFF;
+    Bytes cutFrame = zstdFrame(Bytes(1000, 0x11));
+    cutFrame.resize(cutFrame.size() - 3);
+    const Bytes workRamKey = mesenKey("memoryManager.workRam", 0x20000, Bytes(0x20000, 0));
     Bytes zstd{0x28, 0xB5, 0x2F, 0xFD};
     for (std::size_t i = 0; zstd.size() < 300000; ++i)
         zstd.push_back(FillerByte(i));
@@ -243,7 +347,8 @@ TEST_F(StateForms, MalformedFilesAreRefusedAndLeftAsTheyWere)
         {"RZIP cut short", cut(compressed, 1000), unreadable + "its RZIP chunk 1 ends too early"},
         {"RZIP with a damaged chunk", with(compressed, 24, {0x00}), unreadable + "its RZIP chunk 1 is damaged (incorrect header check)"},
         {"RZIP in RZIP", rzipped(compressed), unreadable + "it is a compressed RetroArch state inside another one"},
-        {"RZIP of another version", with(compressed, 6, {2}), "is a compressed RetroArch state of RZIP version 2; the editor knows version 1 only"},
+        {"RZIP of another version", with(compressed, 6, {3}),
+         "is a state compressed by a RetroArch newer than the editor (its compression is of version 3; the editor knows versions 1 and 2): save the state again with RetroArch's state compression off"},
         {"RetroArch in RetroArch", inRetroArch(inRetroArch(bsnes)), unreadable + "it is a RetroArch state inside a RetroArch state"},
         {"RZIP in RetroArch", inRetroArch(compressed), unreadable + "it is a RetroArch state inside a RetroArch state"},
         {"RetroArch without a core state", text(std::string_view("RASTATE\x01" "END \0\0\0\0", 16)),
@@ -256,6 +361,42 @@ TEST_F(StateForms, MalformedFilesAreRefusedAndLeftAsTheyWere)
          unreadable + "its bsnes-mercury state (profile Accuracy) is 297875 bytes long, which fits no cartridge"},
         {"bsnes-mercury of an unknown profile", with(bsnes, 584, {'X'}), unreadable + "its bsnes-mercury state is of a profile the editor does not know"},
         {"more than any state", cut(snapshot, (4 << 20) + 1), "is larger than 4 MiB, more than any save state"},
+        {"a ZSNES state past the limit", joined(realState("flat.zst"), std::string(4 << 20, 'z')),
+         "is larger than 4 MiB, more than any save state"},
+        {"Zstandard chunk cut short", rzip2Of(1000, 1000, {cutFrame}), unreadable + "its RZIP chunk 1 ends too early"},
+        {"Zstandard chunk damaged", rzip2Of(1000, 1000, {damagedFrame}), unreadable + "its RZIP chunk 1 is damaged (Unknown frame descriptor)"},
+        {"Zstandard chunk past its chunk size", rzip2Of(500, 1000, {zstdFrame(chunkData)}),
+         unreadable + "its RZIP chunk 1 unpacks to more than the chunk size"},
+        {"Zstandard chunk with more after its frame", rzip2Of(1000, 1000, {joined(zstdFrame(chunkData), "more")}),
+         unreadable + "its RZIP chunk 1 has other data after its Zstandard frame"},
+        {"a bsnes state of another version", with(bsnesState, 8, {'1', '1', '6'}),
+         "is a state of bsnes 116.1, which the editor does not know (it knows bsnes 114 and 115): load it in that bsnes and save it again with bsnes 115, or keep an older state"},
+        {"a bsnes state too short for work RAM", withLittle(cut(bsnesState, 0x3000), 4, 0x3000, 4),
+         unreadable + "its bsnes state is 12288 bytes long, too short to hold work RAM"},
+        {"a bsnes archive with a damaged directory", damagedDirectory, unreadable + "its bsnes archive is damaged (Not a zip archive)"},
+        {"a bsnes archive of a compressed entry", archiveOf(slotFile, 8), unreadable + "its bsnes archive's state \"Quick/Slot 1.bst\" is compressed, which bsnes never does"},
+        {"a bsnes archive of an encrypted entry", archiveOf(slotFile, 0, 1), unreadable + "its bsnes archive's state \"Quick/Slot 1.bst\" is encrypted"},
+        {"a bsnes archive of no state", zipOf({{"readme.txt", text("hello")}}), unreadable + "its bsnes archive holds no state"},
+        {"a bsnes archive in itself", archiveOf(realState("bsnes-standalone.bsz")), unreadable + "it is a bsnes archive inside a bsnes archive"},
+        {"a slot whose packing runs past its size", archiveOf(slotOf(overrun, {})), unreadable + "its bsnes slot's packed state runs past its size"},
+        {"a slot whose packing ends early", archiveOf(slotOf(cut(overrun, 11), {})), unreadable + "its bsnes slot's packed state ends before its size"},
+        {"a slot of another length than its header says", archiveOf(cut(slotFile, slotFile.size() - 1)),
+         unreadable + "its bsnes slot is 50370 bytes long, which its header does not say"},
+        {"a Mesen2 state of another console", mesen2Of(1, workRamKey),
+         "is a Mesen2 state of another console than the Super Nintendo (console type 1); the editor reads this game's states only"},
+        {"a Mesen2 key whose size runs past the end", mesen2Of(0, mesenKey("ppu.frame", 1000, Bytes(10, 0))),
+         unreadable + "its Mesen2 state's value of ppu.frame runs past its end"},
+        {"a Mesen2 key without its end", mesen2Of(0, text("memoryManager.wo")), unreadable + "its Mesen2 state has a damaged key at byte 0"},
+        {"a Mesen2 state without work RAM", mesen2Of(0, mesenKey("ppu.frame", 4, Bytes(4, 0))), unreadable + "its Mesen2 state holds no work RAM"},
+        {"a Mesen2 state of a newer format", with(realState("mesen2.mss"), 7, {5}),
+         "is a state of a Mesen2 newer than the editor knows (its format 5): save the state again with Mesen2 2.1, or keep an older state"},
+        {"a Mesen2 state of format 3 cut within its hash", cut(with(realState("mesen2.mss"), 7, {3}), 30),
+         unreadable + "its Mesen2 state ends within its header"},
+        {"a Mesen2 state cut short", cut(realState("mesen2.mss"), 200000), unreadable + "its Mesen2 state's data is 199803 bytes long, but its header says 280855"},
+        {"a Mesen-S state cut within work RAM", cut(realState("mesen-s.state"), 0x1000), unreadable + "its Mesen-S state ends within its memory block"},
+        {"a Mesen-S state of the older compressed format", with(realState("mesen-s.state"), 7, {8}),
+         "is a compressed state of an older Mesen-S core, which the editor does not read: load it in RetroArch with a newer Mesen-S core and save the state again"},
+        {"a snes9x2002 state without RAM", with(realState("snes9x2002.state"), 68708 - 11, {'R', 'A', 'X'}), unreadable + "its snes9x2002 state has no RAM block"},
     };
     // clang-format on
     const SaveRequest request = requestFrom(ReadState(WorkRamOf(MakeSaveStateBytes())));
@@ -276,12 +417,30 @@ TEST_F(StateForms, MalformedFilesAreRefusedAndLeftAsTheyWere)
     }
 }
 
-// The bytes a save compares with what the load saw: of a ZSNES state its first bytes, of any
-// other the values' part of work RAM.
+// A damaged state beside the backup of the editor's last save: the refusal says what to do and
+// names the backup, before any detail of the damage.
+TEST_F(StateForms, DamagedStateNamesTheBackupBesideIt)
+{
+    const Bytes slot = realState("snes9x.000");
+    const std::string path = stateFile(cut(slot, slot.size() / 2), "game.000");
+    writeFile(m_folder / "game.000.bak", slot);
+    const std::string refusal = "is damaged or cut short: save the state again in the emulator; \"" + path +
+                                ".bak\" holds the earlier state. In detail: its gzip data ends too early";
+    const auto loaded = LoadSaveState(path);
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error(), "\"" + path + "\" " + refusal);
+    const SaveResult saved = WriteSaveState(path, crash::Edit(ReadState(WorkRamOf(MakeSaveStateBytes()))));
+    EXPECT_EQ(saved.error(), "\"" + path + "\" cannot be saved: it " + refusal);
+    // A version the editor does not know is no damage: no backup is offered for it.
+    writeFile(path, with(realState("snes9x-retroarch.state"), 6, {3}));
+    EXPECT_EQ(LoadSaveState(path).error().find(".bak"), std::string::npos);
+}
+
+// The bytes a save compares with what the load saw: the values' part of work RAM.
 Bytes remembered(const Bytes& file, const FormCase& c)
 {
     const Bytes data = unpacked(file, c.form.packing);
-    const std::size_t from = c.form.emulator == Emulator::Zsnes ? 0 : c.workRam();
+    const std::size_t from = c.workRam();
     return Bytes(data.begin() + std::ptrdiff_t(from), data.begin() + std::ptrdiff_t(c.workRam() + 0x3F32));
 }
 
@@ -328,6 +487,23 @@ TEST_F(StateForms, EveryFormIsSavedInItsOwnForm)
         case Packing::Rzip:
             EXPECT_TRUE(std::equal(before.begin(), before.begin() + 20, after.begin()));
             break;
+        case Packing::BsnesSlot: break;
+        case Packing::BsnesArchive: {
+            // The slot file's preview as it was; the entry's CRC-32 is checked as it is read.
+            const Bytes oldSlot = zipEntries(before).back().second, newSlot = zipEntries(after).back().second;
+            const std::size_t oldState = getLittle(oldSlot, 4, 4), newState = getLittle(newSlot, 4, 4);
+            EXPECT_TRUE(std::equal(oldSlot.begin() + 12 + std::ptrdiff_t(oldState), oldSlot.end(),
+                                   newSlot.begin() + 12 + std::ptrdiff_t(newState), newSlot.end()));
+            break;
+        }
+        case Packing::Mesen2: {
+            // The header, screenshot and name as they were, up to the flag byte.
+            const std::size_t header = 3 + 4 + 4 + 4 + 16 + 4 + getLittle(before, 31, 4);
+            const std::size_t name = header + 4 + getLittle(before, header, 4);
+            EXPECT_TRUE(std::equal(before.begin(), before.begin() + std::ptrdiff_t(name + 1), after.begin()));
+            EXPECT_EQ(getLittle(after, name + 1 + 4, 4), after.size() - name - 1 - 8) << "the packed size";
+            break;
+        }
         }
 
         // The read-back is what the next save compares with; the same values write nothing.

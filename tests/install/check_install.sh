@@ -183,6 +183,12 @@ for name in game.state game.state1 game.state9 game.state.auto; do
     cp "$files/compressed.bin" "$files/$name"
 done
 head -c 4096 /dev/zero >"$files/unknown.state"
+# bsnes: a core's state, a slot file, an archive of slots; a Mesen2 state.
+{ printf 'BST1\0\x10\0\0115.1'; head -c 4083 /dev/zero; } >"$files/bsnes.bin"
+{ printf '\0\0\x22\x5a'; head -c 4092 /dev/zero; } >"$files/slot.bst"
+printf 'PK\x05\x06' >"$files/game.bsz"
+head -c 18 /dev/zero >>"$files/game.bsz"
+{ printf 'MSS\x01\x01\x02\0\x04\0\0\0'; head -c 4085 /dev/zero; } >"$files/state.mss"
 
 XDG_DATA_DIRS="$data" XDG_DATA_HOME="$work/home" "$probe" "$files"/* >"$work/types" 2>"$work/probe.log" ||
     { cat "$work/probe.log"; echo "install_check: mime_probe failed" >&2; exit 1; }
@@ -205,5 +211,9 @@ for name in game.state game.state1 game.state9 game.state.auto; do
     check "a RetroArch state named $name is one" type_of "$name" "$retroarch"
 done
 check "a .state of unknown content counts as a RetroArch state" type_of unknown.state "$retroarch"
+check "a bsnes state is known by its header" type_of bsnes.bin application/x-bsnes-savestate
+check "a bsnes slot file is one" type_of slot.bst application/x-bsnes-savestate
+check "a bsnes archive is one" type_of game.bsz application/x-bsnes-savestate-archive
+check "a Mesen2 state is one" type_of state.mss application/x-mesen-savestate
 
 finish install_check

@@ -5,8 +5,11 @@
 #include <QtTest>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
 
 #include "document/layout.h"
 #include "fixture/state_forms.h"
@@ -66,6 +69,8 @@ private slots:
     void saveOverAChangedStateAsksFirst();
     void unknownFileLeavesTheWindowAsItWas();
     void openDialogOffersEveryEmulator();
+    void openDialogShowsTheUsualStateFolders();
+    void archiveOfSeveralStatesAsksWhichToLoad();
 };
 
 void EmulatorStatesTest::everyFormShowsWhatTheZsnesStateShows_data()
@@ -76,6 +81,15 @@ void EmulatorStatesTest::everyFormShowsWhatTheZsnesStateShows_data()
     QTest::newRow("snes9x in RetroArch's compressed container") << "snes9x-retroarch.state";
     QTest::newRow("a bsnes-mercury state") << "bsnes-mercury.state";
     QTest::newRow("bsnes-mercury saved by RetroArch") << "bsnes-mercury-retroarch.state";
+    QTest::newRow("snes9x in RetroArch's Zstandard container") << "snes9x-retroarch-zstd.state";
+    QTest::newRow("a snes9x2002 state") << "snes9x2002.state";
+    QTest::newRow("a bsnes core state") << "bsnes.state";
+    QTest::newRow("a bsnes v115 state") << "bsnes-v115.state";
+    QTest::newRow("a bsnes-jg state") << "bsnes-jg.state";
+    QTest::newRow("bsnes saved by RetroArch") << "bsnes-retroarch.state";
+    QTest::newRow("a bsnes archive") << "bsnes-standalone.bsz";
+    QTest::newRow("a Mesen-S core state") << "mesen-s.state";
+    QTest::newRow("a Mesen2 state") << "mesen2.mss";
 }
 
 void EmulatorStatesTest::everyFormShowsWhatTheZsnesStateShows()
@@ -104,6 +118,13 @@ void EmulatorStatesTest::everyFormIsSavedInItsOwnForm_data()
     QTest::newRow("snes9x in RetroArch's compressed container") << "snes9x-retroarch.state" << 20;
     QTest::newRow("a bsnes-mercury state") << "bsnes-mercury.state" << 8;
     QTest::newRow("bsnes-mercury saved by RetroArch") << "bsnes-mercury-retroarch.state" << 20;
+    QTest::newRow("snes9x in RetroArch's Zstandard container") << "snes9x-retroarch-zstd.state" << 20;
+    QTest::newRow("a snes9x2002 state") << "snes9x2002.state" << 14;
+    QTest::newRow("a bsnes core state") << "bsnes.state" << 24;
+    QTest::newRow("bsnes saved by RetroArch") << "bsnes-retroarch.state" << 20;
+    QTest::newRow("a bsnes archive") << "bsnes-standalone.bsz" << 4;
+    QTest::newRow("a Mesen-S core state") << "mesen-s.state" << 0x40;
+    QTest::newRow("a Mesen2 state") << "mesen2.mss" << 189;
 }
 
 // Load, edit a field, tick a grant, Ctrl+S: the file keeps its form and, once unpacked, differs
@@ -256,14 +277,103 @@ void EmulatorStatesTest::openDialogOffersEveryEmulator()
     });
     const std::optional<QString> chosen = Dialogs::Standard().openSaveState(nullptr);
     QVERIFY(!chosen);
-    QCOMPARE(filters.size(), 4);
-    QCOMPARE(filters[0], QStringLiteral("Zsnes Savestates (*.zs*)"));
-    QCOMPARE(filters[1],
-             QStringLiteral("snes9x states (*.000 *.001 *.002 *.003 *.004 *.005 *.006 *.007 *.008 *.009)"));
-    QCOMPARE(filters[2], QStringLiteral("RetroArch states (*.state*)"));
-    QCOMPARE(filters[3], QStringLiteral("All files (*)"));
+    const QString retroArch = QStringLiteral("*.state *.state1 *.state2 *.state3 *.state4 *.state5 *.state6 "
+                                             "*.state7 *.state8 *.state9 *.state.auto");
+    const QString snes9x = QStringLiteral("*.000 *.001 *.002 *.003 *.004 *.005 *.006 *.007 *.008 *.009");
+    QCOMPARE(filters, QStringList({
+                          QStringLiteral("Zsnes Savestates (*.zs*)"),
+                          QStringLiteral("All save states (*.zs* ") + snes9x + ' ' + retroArch +
+                              QStringLiteral(" *.bsz *.bst *.mss)"),
+                          QStringLiteral("snes9x states (") + snes9x + ')',
+                          QStringLiteral("RetroArch states (") + retroArch + ')',
+                          QStringLiteral("bsnes states (*.bsz *.bst)"),
+                          QStringLiteral("Mesen2 states (*.mss)"),
+                          QStringLiteral("All files (*)"),
+                      }));
     QCOMPARE(chosenFilter, filters[0]);
     QVERIFY(ownDialog);
+}
+
+// The hidden folders where the emulators keep their states, on the dialog's side when they exist.
+void EmulatorStatesTest::openDialogShowsTheUsualStateFolders()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QCOMPARE(Dialogs::StateFolders(home.path()), QStringList());
+    const QStringList made{home.filePath(QStringLiteral(".config/retroarch/states")),
+                           home.filePath(QStringLiteral(".config/Mesen2/SaveStates"))};
+    for (const QString& folder : made)
+        QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(Dialogs::StateFolders(home.path()), made);
+
+    QList<QUrl> side;
+    testing::ModalWait wait;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    wait.start<QFileDialog>([&](QFileDialog* dialog) {
+        side = dialog->sidebarUrls();
+        dialog->reject();
+    });
+    (void)Dialogs::Standard().openSaveState(nullptr);
+    qputenv("HOME", oldHome);
+    for (const QString& folder : made)
+        QVERIFY2(side.contains(QUrl::fromLocalFile(folder)), qPrintable(folder));
+}
+
+// An archive of several states asks which: a box titled "Load" lists them with their times, the
+// newest chosen; Cancel loads nothing, and the one chosen is loaded and saved.
+void EmulatorStatesTest::archiveOfSeveralStatesAsksWhichToLoad()
+{
+    testing::EditorWindow w;
+    w.load(placed(w, QStringLiteral("flat.zst")));
+    const QStringList zsnes = shownValues(w);
+    const QString flat = w.frm.fileName();
+    const QString path =
+        placed(w, QStringLiteral("game.bsz"), testing::realState("bsnes-standalone-3slots.bsz"));
+
+    QString title;
+    QStringList items;
+    int current = -1;
+    testing::ModalWait wait;
+    wait.start<QDialog>([&](QDialog* box) {
+        title = box->windowTitle();
+        auto* list = box->findChild<QListWidget*>(QStringLiteral("lstStates"));
+        for (int i = 0; list && i < list->count(); ++i)
+            items << list->item(i)->text();
+        current = list ? list->currentRow() : -1;
+        box->reject();
+    });
+    w.load(path);
+    QCOMPARE(title, QStringLiteral("Load"));
+    QCOMPARE(items.size(), 3);
+    QVERIFY(items[0].startsWith(QStringLiteral("Quick/Slot 1.bst")));
+    QVERIFY(items[1].startsWith(QStringLiteral("Quick/Undo.bst")));
+    QVERIFY(items[2].startsWith(QStringLiteral("Quick/Slot 2.bst")));
+    QCOMPARE(current, 2);
+    QCOMPARE(w.frm.fileName(), flat);  // Cancel loads nothing
+    QCOMPARE(w.errors, QStringList());
+
+    // The earlier state, the one of the same data as the ZSNES state.
+    wait.start<QDialog>([&](QDialog* box) {
+        auto* list = box->findChild<QListWidget*>(QStringLiteral("lstStates"));
+        if (list)
+            list->setCurrentRow(1);
+        box->accept();
+    });
+    w.load(path);
+    QCOMPARE(w.errors, QStringList());
+    QCOMPARE(w.frm.fileName(), path);
+    QCOMPARE(shownValues(w), zsnes);
+    const testing::Bytes before = testing::readFile(testing::nativePath(path));
+    w.control<QLineEdit>("txtCoarl")->setText(QStringLiteral("7"));
+    w.save();
+    QCOMPARE(w.errors, QStringList());
+    const auto old = testing::zipEntries(before),
+               now = testing::zipEntries(testing::readFile(testing::nativePath(path)));
+    QCOMPARE(now.size(), old.size());
+    QCOMPARE(now[0].second, old[0].second);
+    QCOMPARE(now[2].second, old[2].second);
+    QCOMPARE(testing::slotState(now[1].second)[0x2284 + layout::Coarl], std::uint8_t{7});
 }
 
 QTEST_MAIN(EmulatorStatesTest)

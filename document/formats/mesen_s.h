@@ -1,0 +1,24 @@
+#pragma once
+// States of the Mesen-S libretro core: "MSS", the emulator version and the format version (9)
+// as 32-bit numbers, 40 bytes where a stand-alone state has the ROM's SHA-1 (the core writes
+// "X"s), a Game Boy mode byte, the ROM's name (a 32-bit length and its bytes); then the
+// console's parts, each a block of a 32-bit length and its bytes, with no names. The memory
+// manager's block is the second one: a 14-byte block, then work RAM as a 32-bit length and
+// its bytes. The core pads its state to a fixed size; a save keeps the state's length and
+// changes work RAM's bytes alone.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "document/expected.h"
+#include "document/formats/form.h"
+
+namespace tessaril::formats::mesen_s {
+
+bool Recognise(std::span<const std::uint8_t> state);
+Expected<Inner> Unpack(std::span<const std::uint8_t> state, const Unpacking& how);
+std::vector<std::uint8_t> Repack(std::span<const std::uint8_t> state, const Inner& workRam,
+                                 std::span<const std::uint8_t> newWorkRam);
+
+}  // namespace tessaril::formats::mesen_s
