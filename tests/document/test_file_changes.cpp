@@ -162,11 +162,11 @@ TEST_F(StateFolder, StateBeforeAnyEditSurvivesTwoSavesOverChangedFiles)
     ASSERT_TRUE(saved.ok()) << saved.error();
     ASSERT_FALSE(saved.ChangedAfterSave);
     EXPECT_EQ(readFile(m_folder / "game.zst.bak"), original);
-    for (const char* money : {"1000", "2000"}) {
+    for (const int money : {1000, 2000}) {
         SCOPED_TRACE(money);
         const Bytes emulators = newerState(readFile(path));
         writeFile(path, emulators);
-        request.Party.Money = money;
+        request.Party[0x1860] = money;
         // As the window does: the question, then the save over what the file holds now.
         SaveResult asked = SaveAndReload(path, request, {.FirstBackupMade = true, .Loaded = saved.Written});
         ASSERT_EQ(asked.Result, Outcome::Changed) << asked.error();
