@@ -445,8 +445,12 @@ Status replaceFile(SaveTarget& target, const Content& content, const SaveOptions
             keepNewer(target, none, backup, older, report);
         }
     }
-    // The temporary's first name is the last to go: a leftover older backup is found by it.
-    if (!older.drop())
+    // The temporary's name (which holds the old file now) goes before the folder is flushed,
+    // so that a power cut does not bring it back; and after the older backup, as a save's first
+    // name is the last to go: a leftover older backup is found by it.
+    if (older.drop())
+        temporary.name.remove();
+    else
         temporary.name.keep();
     // Until the folder is on disk, a power cut may bring back the old file.
     if (auto flushed = flushFolder(target); !flushed)
