@@ -16,11 +16,10 @@
 // A save that changes the file may take 1.15 times its floor: it looks at the file again
 // before it changes it, as the floor does not (a statx with both times, a pread of the bytes it
 // read: 0x4B45 of a ZSNES state; after an exchange of the names, a statx of the temporary's
-// name and the same look once more), and in place it writes each changed run with a pwrite of
-// its own. Measured here, that is some tens of microseconds: next to a flush of a few
-// milliseconds it does not show (1.04x in place, 1.05x replacing); next to one of 0.3 ms, as on
-// an idle disk, in place and an unchanged save (which adds no check) show the fixed cost of
-// opening, locking and reading the file, over 1.15x.
+// name and the same look once more). Measured here, that is some tens of microseconds: next to a flush of a
+// few milliseconds it does not show (1.04x in place, 1.05x replacing); next to one of 0.3 ms, as on an idle
+// disk, in place and an unchanged save (which adds no check) show the fixed cost of opening, locking and
+// reading the file, over 1.15x.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>

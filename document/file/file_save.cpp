@@ -445,8 +445,12 @@ Status replaceFile(SaveTarget& target, const Content& content, const SaveOptions
             keepNewer(target, none, backup, older, report);
         }
     }
-    // The temporary's first name is the last to go: a leftover older backup is found by it.
-    if (!older.drop())
+    // The temporary's name (which holds the old file now) goes before the folder is flushed,
+    // so that a power cut does not bring it back; and after the older backup, as a save's first
+    // name is the last to go: a leftover older backup is found by it.
+    if (older.drop())
+        temporary.name.remove();
+    else
         temporary.name.keep();
     // Until the folder is on disk, a power cut may bring back the old file.
     if (auto flushed = flushFolder(target); !flushed)
@@ -454,23 +458,19 @@ Status replaceFile(SaveTarget& target, const Content& content, const SaveOptions
     return Done{};
 }
 
-// Writes the runs of `to` that differ from `from` at `offset` of the file, and no byte between.
-Status writeRuns(int fd, std::span<const std::uint8_t> from, std::span<const std::uint8_t> to, off_t offset)
+// Writes the bytes of `to` from the first that differs from `from` to the last, at `offset` of
+// the file, in one call: a save killed at any instant leaves all of them or none. The bytes
+// between two changes are the read's, which the look just before has found in the file.
+Status writeChanged(int fd, std::span<const std::uint8_t> from, std::span<const std::uint8_t> to,
+                    off_t offset)
 {
-    std::size_t at = 0;
-    while (at < from.size()) {
-        if (from[at] == to[at]) {
-            ++at;
-            continue;
-        }
-        std::size_t end = at;
-        while (end < from.size() && from[end] != to[end])
-            ++end;
-        if (auto written = writeAt(fd, to.subspan(at, end - at), offset + static_cast<off_t>(at)); !written)
-            return written;
-        at = end;
-    }
-    return Done{};
+    const auto first = std::mismatch(from.begin(), from.end(), to.begin()).first - from.begin();
+    const auto last = std::mismatch(from.rbegin(), from.rend(), to.rbegin()).first - from.rbegin();
+    const auto end = static_cast<std::ptrdiff_t>(from.size()) - last;
+    if (first >= end)
+        return Done{};
+    return writeAt(fd, to.subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(end - first)),
+                   offset + static_cast<off_t>(first));
 }
 
 // The changed bytes written into the file, then flushed; a copy of it first for the backup.
@@ -496,7 +496,7 @@ Status writeInPlace(SaveTarget& target, const Content& content, const SaveOption
         return unchanged;
     }
     report.way = SaveReport::Way::InPlace;
-    const Status written = writeRuns(target.fd.get(), content.oldBytes, content.bytes, content.offset);
+    const Status written = writeChanged(target.fd.get(), content.oldBytes, content.bytes, content.offset);
     older.drop();
     if (!written) {
         std::string why = written.error() + "; it may hold part of the changes";

@@ -22,8 +22,9 @@
 // opened file (a file renamed over it), the two are exchanged back and the save stops as
 // changed. The opened file written meanwhile is kept as the backup, and the report says so
 // (newerKept). Where the names cannot be exchanged, the opened file is looked at after the
-// rename and kept the same way, as a copy. A write in place writes only the runs of bytes
-// that change, never the read's bytes between two of them.
+// rename and kept the same way, as a copy. A write in place writes the changed bytes in one
+// call, from the first to the last, right after the look has found the read's bytes between
+// them in the file; written run by run, a save killed between two runs would leave part.
 //
 // A backup, when asked for, is named NAME.bak (or NAME.1.bak, see SaveOptions) before the
 // file changes: the old inode itself when the file is replaced and the file system has hard

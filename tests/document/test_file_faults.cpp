@@ -188,8 +188,8 @@ TEST_P(SaveFaults, EachFailingCallLeavesTheOldOrTheNewFileWhole)
             } else if (saved.error().find(
                            "it may hold part of the changes, and the state from before is in") !=
                        std::string::npos) {
-                // A write in place writes run by run: one that fails after the first says so,
-                // with the backup that holds the file as it stood.
+                // A write in place that fails after a part of it landed says so, with the
+                // backup that holds the file as it stood.
                 EXPECT_TRUE(GetParam().secondLink) << saved.error();
                 EXPECT_EQ(readFile(m_folder / "game.zst.bak"), m_old);
             } else {
