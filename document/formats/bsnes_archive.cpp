@@ -2,6 +2,9 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -35,9 +38,22 @@ Expected<Archive> open(std::span<const std::uint8_t> bytes, zip_source_t** keep 
 {
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    if (!source)
+    // An archive opened to be written gets its own copy of the bytes: libzip's buffer source,
+    // when it writes the new archive by cloning the old one's first part, frees the buffer it
+    // was given even when it was told the buffer is not its own.
+    void* data = const_cast<std::uint8_t*>(bytes.data());
+    if (keep) {
+        data = std::malloc(std::max<std::size_t>(bytes.size(), 1));
+        if (!data)
+            throw std::bad_alloc();
+        std::memcpy(data, bytes.data(), bytes.size());
+    }
+    zip_source_t* source = zip_source_buffer_create(data, bytes.size(), keep ? 1 : 0, &error);
+    if (!source) {
+        if (keep)
+            std::free(data);
         throw std::bad_alloc();
+    }
     if (keep)
         zip_source_keep(source);
     zip_t* archive = zip_open_from_source(source, keep ? 0 : (ZIP_RDONLY | ZIP_CHECKCONS), &error);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "cli/state_tool.h"
+#include "document/formats/state_formats.h"
 #include "document/game_state.h"
 #include "fixture/state_files.h"
 #include "fixture/state_forms.h"
@@ -51,6 +52,22 @@ Data dataOf(const std::string& file, const std::string& formFile)
 {
     const RealForm& form = realForm(formFile);
     return {unpacked(readFile(file), form.packing), form.workRam};
+}
+
+// A state of the form as its emulator would save it with `data` unpacked. The tests pack
+// the forms they have a packer of themselves; the bsnes archive and Mesen2, whose packing the
+// tests only read, are packed by the editor's own repack of the real file, which the form
+// tests check byte for byte.
+Bytes emulatorsSave(const std::string& formFile, const Bytes& data)
+{
+    const RealForm& form = realForm(formFile);
+    if (form.packing != formats::Packing::BsnesArchive && form.packing != formats::Packing::Mesen2)
+        return packed(data, form.packing);
+    const Bytes real = realState(formFile);
+    const auto where = formats::Locate(real);
+    if (!where)
+        throw std::runtime_error(where.error());
+    return formats::Rewrite(real, where.value(), std::span(data).subspan(form.workRam, where.value().length));
 }
 
 // Every byte of work RAM that a value of the tables holds, with the second copy of the battle
@@ -135,7 +152,7 @@ TEST_F(StateTool, DiffOfAStateAndAnEditedCopy)
         data[real.workRam + 0x1653] = 0x55;  // the low byte of slot 3's hit points
         data[real.workRam + 0x166F] ^= 1;    // slot 3's 37th byte, the emulator's: no value
         data[real.workRam + 0x3BF4] ^= 1;    // the second copy of the battle hit points: never read
-        const std::string b = stateFile(packed(data, real.packing), "b-" + form);
+        const std::string b = stateFile(emulatorsSave(form, data), "b-" + form);
 
         const json before = dump(a);
         const Outcome r = run({"diff", a, b});
@@ -363,7 +380,7 @@ TEST_F(StateTool, SetOnAFileChangedOrLockedSinceItWasRead)
         const std::string path = placed(form);
         Bytes data = unpacked(realState(form), real.packing);
         data[real.workRam + 0x1FD0] ^= 0x40;  // the emulator's own save, of another coarl
-        const Bytes emulators = packed(data, real.packing);
+        const Bytes emulators = emulatorsSave(form, data);
 
         cli::ToolHooks hooks;
         hooks.beforeSave = [&](const std::string& file) { writeFile(file, emulators); };

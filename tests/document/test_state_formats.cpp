@@ -228,7 +228,7 @@ TEST_F(StateForms, ArchiveOfSeveralStatesReadsAndSavesTheOneChosen)
                                            {.Loaded = loaded.value().Snapshot, .Entry = "Quick/Undo.bst"});
     ASSERT_TRUE(saved.ok()) << saved.error();
     ASSERT_TRUE(saved.Reloaded.has_value());
-    EXPECT_EQ(saved.Reloaded->Party.Hours, "77");
+    EXPECT_EQ(saved.Reloaded->Party[0x021B], 77);  // the hours of play
     const Bytes after = readFile(path);
     const auto before = zipEntries(archive), now = zipEntries(after);  // CRC-32s checked
     ASSERT_EQ(now.size(), before.size());

@@ -43,6 +43,15 @@ public:
             questions << title + ": " + text;
             return saveOver ? *saveOver : Dialogs::Standard().askSaveOver(parent, title, text);
         };
+        dialogs.chooseState = [this](QWidget* parent, const std::vector<Dialogs::StateChoice>& states) {
+            if (!takeNewestState)
+                return Dialogs::Standard().chooseState(parent, states);
+            std::optional<std::size_t> newest;
+            for (std::size_t i = 0; i < states.size(); ++i)
+                if (!newest || states[i].time >= states[*newest].time)
+                    newest = i;
+            return newest;
+        };
         frm.setDialogs(dialogs);
         frm.show();
         frm.activateWindow();
@@ -114,6 +123,9 @@ public:
     QStringList errors;                   // their texts
     QStringList questions;                // the questions asked, as "title: text"
     std::optional<bool> saveOver = true;  // their answer (true: Save); nothing: the real box asks
+    // The box that asks which state of an archive to load: the real one, or, when set, the
+    // newest taken at once as the box preselects it.
+    bool takeNewestState = false;
     frmEditor frm;
 };
 

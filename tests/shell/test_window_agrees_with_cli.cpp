@@ -63,6 +63,7 @@ void WindowAgreesWithCliTest::everyControlShowsWhatDumpPrints()
     testing::EditorWindow w;
     const QString path = w.filePath(file);
     QVERIFY(testing::writeFile(testing::nativePath(path), testing::realState(file.toStdString())));
+    w.takeNewestState = true;  // as tessaril-state reads an archive of several
     w.load(path);
     QCOMPARE(w.errors, QStringList());
     const json state = dumped(path);
