@@ -50,8 +50,9 @@ function(reaches_file_layer source result)
   set(${result} FALSE PARENT_SCOPE)
 endfunction()
 
-# The sources of `out` (globbed from the patterns that follow) that do not reach the file layer;
-# globbing keeps a file added on Linux in the Windows build too.
+# The sources (globbed from the patterns that follow) that do not reach the file layer into
+# `out`, those that do into `out`_left_out; globbing keeps a file added on Linux in the Windows
+# build too.
 function(without_file_layer out)
   file(GLOB sources CONFIGURE_DEPENDS ${ARGN})
   set(kept "")
@@ -63,6 +64,7 @@ function(without_file_layer out)
       list(APPEND kept ${source})
     endif()
   endforeach()
+  set(${out}_left_out ${left_out} PARENT_SCOPE)
   if(left_out)
     list(TRANSFORM left_out REPLACE "^${CMAKE_CURRENT_SOURCE_DIR}/" "")
     list(JOIN left_out ", " left_out)
@@ -112,7 +114,29 @@ else()
   file(GLOB host_info_dirs /usr/lib/*/cmake/Qt6HostInfo)
   list(GET host_info_dirs 0 host_info_dir)
   get_filename_component(QT_HOST_PATH_CMAKE_DIR ${host_info_dir} DIRECTORY)
-  find_package(Qt6 REQUIRED COMPONENTS Widgets)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+  set(CMAKE_AUTOMOC ON)
+
+  # The widget kit stands on the document layer without its file layer.
+  file(GLOB widgets_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/widgets/*.cpp)
+  add_library(tessaril_widgets STATIC ${widgets_sources})
+  target_link_libraries(tessaril_widgets PUBLIC tessaril_document_core Qt6::Widgets)
+  set(ICON_SIZES 16 24 32 48 64 128 256)
+  string(REPLACE ";" "," icon_size_list "${ICON_SIZES}")
+  target_compile_definitions(tessaril_widgets PUBLIC TESSARIL_ICON_SIZES=${icon_size_list})
+
+  if(BUILD_TESTING)
+    # The widget kit's QtTest programs, in real Win32 windows (Qt's windows platform) on Wine.
+    file(GLOB widget_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/widgets/test_*.cpp)
+    foreach(test_source IN LISTS widget_tests)
+      get_filename_component(test_name ${test_source} NAME_WE)
+      add_executable(${test_name} ${test_source})
+      target_link_libraries(${test_name} PRIVATE tessaril_widgets Qt6::Test)
+      target_include_directories(${test_name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+      add_test(NAME windows_${test_name} COMMAND ${test_name})
+      set_tests_properties(windows_${test_name} PROPERTIES TIMEOUT 300 RUN_SERIAL ON)
+    endforeach()
+  endif()
 
   # Whether the file layer and what calls it build for Windows; the answer is kept until one of
   # their sources changes.
@@ -153,19 +177,10 @@ set(TESSARIL_WINDOWS_EDITOR_MISSING "${editor_missing}" CACHE INTERNAL "")
 if(editor_missing)
   message(STATUS "tessaril-editor.exe is not built: ${editor_missing}")
 else()
-  set(CMAKE_AUTOMOC ON)
-  file(GLOB_RECURSE document_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/document/*.cpp)
-  add_library(tessaril_document STATIC ${document_sources})
-  target_include_directories(tessaril_document PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(tessaril_document PRIVATE ZLIB::ZLIB)
-
-  # The same layers as on Linux, each from its folder.
-  file(GLOB widgets_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/widgets/*.cpp)
-  add_library(tessaril_widgets STATIC ${widgets_sources})
-  target_link_libraries(tessaril_widgets PUBLIC tessaril_document Qt6::Widgets)
-  set(ICON_SIZES 16 24 32 48 64 128 256)
-  string(REPLACE ";" "," icon_size_list "${ICON_SIZES}")
-  target_compile_definitions(tessaril_widgets PUBLIC TESSARIL_ICON_SIZES=${icon_size_list})
+  # The file layer and what calls it, over the rest of the document layer.
+  add_library(tessaril_document STATIC ${windows_document_sources_left_out})
+  target_link_libraries(tessaril_document PUBLIC tessaril_document_core PRIVATE ZLIB::ZLIB)
+  target_link_libraries(tessaril_widgets PUBLIC tessaril_document)
 
   file(GLOB_RECURSE pages_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/pages/*.cpp)
   add_library(tessaril_pages STATIC ${pages_sources})
