@@ -24,6 +24,13 @@ if [ ! -f "$build/CMakeCache.txt" ] || [ "$configured_qt" != "$have_qt" ]; then
     -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
     -DTESSARIL_WINDOWS_QT="$have_qt"
 fi
+# The editor is a target only when it can be built (cmake/windows.cmake says why not).
+missing=$(sed -n 's/^TESSARIL_WINDOWS_EDITOR_MISSING:INTERNAL=//p' "$build/CMakeCache.txt")
+if [ -n "$missing" ] && [[ " $* " == *" tessaril-editor "* ]]; then
+  cmake --build "$build" --parallel "${JOBS:-$(nproc)}"
+  echo "tessaril-editor.exe is not built: $missing" >&2
+  exit 1
+fi
 if [ $# -gt 0 ]; then
   targets=()
   for t in "$@"; do targets+=(--target "$t"); done
