@@ -26,8 +26,15 @@ BENCH_PACKAGES := libbenchmark-dev libx11-dev xvfb
 FUZZ_PACKAGES  := clang zlib1g-dev libzstd-dev libzip-dev
 # The power-cut check: an ext4 image on a loop device.
 POWERCUT_PACKAGES := e2fsprogs util-linux mount
+# The Windows program, cross-built (`make windows`) and tested under Wine on Xvfb (`make test`):
+# MinGW-w64's GCC with posix threads, its zlib, GoogleTest's source, Wine, icoutils for the
+# program's icon, and the unpacking tools of apt-get source for the Windows Qt. Debian's nsis
+# could make an installer; none is made yet, so it is not in the list.
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 icoutils dpkg-dev \
+                    xvfb xauth xdotool x11-utils
+WINDOWS_BUILD ?= build-windows
 
-.PHONY: all deps deps-run configure configure-tests build run test bench crashtest powercut fuzz install package clean
+.PHONY: all deps deps-run configure configure-tests build run test test-windows windows bench crashtest powercut fuzz install package clean
 
 all: build
 
@@ -75,6 +82,21 @@ run: deps-run configure
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-windows
+
+# The Windows programs under Wine on Xvfb, cross-built with MinGW into $(WINDOWS_BUILD): the
+# document tests that need no file layer, and the window's smoke test when the Windows Qt is in
+# the cache (`make windows` builds it); otherwise one line says what was skipped and why.
+test-windows:
+	@$(call need,$(WINDOWS_PACKAGES))
+	bash tests/windows/run_tests.sh $(WINDOWS_BUILD)
+
+# tessaril-editor.exe, one static program with its icon and version: builds the Windows Qt
+# into ~/.cache/tessaril once per machine first (about an hour of processor time).
+windows:
+	@$(call need,$(RUN_PACKAGES) $(WINDOWS_PACKAGES))
+	tools/windows/build-qt.sh
+	bash tools/windows/build.sh $(WINDOWS_BUILD) tessaril-editor
 
 bench:
 	@$(call need,$(RUN_PACKAGES) $(BENCH_PACKAGES))
@@ -140,4 +162,4 @@ package:
 	@cd build-package && echo "Made $(BUILD)/$$(ls *.deb), and lintian passes it."
 
 clean:
-	rm -rf $(BUILD) build-bench build-fuzz build-package
+	rm -rf $(BUILD) build-bench build-fuzz build-package $(WINDOWS_BUILD)

@@ -1,0 +1,12 @@
+# Wine for the tests; source it with the Windows build folder as its argument. A Wine prefix of
+# the build folder's own (made on the first run, which takes a while), quiet, with no offer to
+# install Mono or Gecko.
+wine_build=${1:?usage: source wine_env.sh <Windows build folder>}
+export WINEPREFIX="$wine_build/wine"
+export WINEARCH=win64
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+WINE=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
+WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+[ -x "$WINE" ] || { echo "Wine is not installed (Debian's wine64)" >&2; return 1; }
+export WINE WINESERVER
