@@ -76,6 +76,21 @@ endfunction()
 # The document layer but the file layer and what uses it.
 without_file_layer(windows_document_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/document/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/document/formats/*.cpp)
+# Zstandard and libzip have no MinGW-w64 build in Debian: the readers that use them (RetroArch's
+# compression and the bsnes archive) are left out, and so, through the table of forms, is
+# every test that reads a state.
+foreach(source IN LISTS windows_document_sources)
+  file(STRINGS ${source} needs REGEX "#include <(zstd|zip)\\.h>")
+  if(needs)
+    list(REMOVE_ITEM windows_document_sources ${source})
+    list(APPEND without_library ${source})
+  endif()
+endforeach()
+if(without_library)
+  string(REPLACE "${CMAKE_CURRENT_SOURCE_DIR}/" "" without_library "${without_library}")
+  list(JOIN without_library ", " without_library)
+  message(STATUS "Left out of the Windows build, for Debian has no MinGW-w64 Zstandard or libzip: ${without_library}")
+endif()
 add_library(tessaril_document_core STATIC ${windows_document_sources})
 target_include_directories(tessaril_document_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(tessaril_document_core PRIVATE ZLIB::ZLIB)
