@@ -42,9 +42,10 @@ std::vector<formats::StateEntry> SaveStateEntries(const std::string& fileName);
 Expected<LoadedState> ParseSaveState(std::span<const std::uint8_t> bytes, const std::string& fileName);
 
 struct SaveOptions {
-    // Keep the file as it stood before this save beside it, as NAME.bak, replacing an older
-    // one. A backup that cannot be made does not stop the save; the report says why. A file
-    // that is not the one `Loaded` saw (another inode, length or time) gets a backup anyway.
+    // Keep the file as it stood before this save beside it, as NAME.bak (NAME.1.bak when
+    // FirstBackupMade), replacing an older one of that name only once the save succeeds. A backup that cannot
+    // be made does not stop the save; the report says why. A file that is not the one `Loaded` saw (another
+    // inode, length or time) gets a backup anyway.
     bool KeepBackup = false;
     // This run has made NAME.bak already: it stays, and a backup of this save goes beside it
     // as NAME.1.bak.
