@@ -92,7 +92,7 @@ Expected<fileio::SaveReport> writeBack(fileio::SaveTarget& file, std::span<const
                                                     ? std::vector<std::uint8_t>(bytes.begin(), bytes.end())
                                                     : formats::Rewrite(bytes, where, changed);
     auto written = fileio::saveFile(file, bytes, rewritten, !where.packed, options);
-    if (!written && where.packed)
+    if (!written && where.packed && written.errorCode() != fileio::FolderNotWritable)
         return DocumentError{"it is " + formats::Describe(where.form) +
                                  ", which a save writes as a new file: " + written.error(),
                              written.errorCode()};
@@ -147,6 +147,19 @@ std::vector<formats::StateEntry> SaveStateEntries(const std::string& fileName)
         return {};
     const auto bytes = readState(in.fd.get(), in.info.st_size);
     return bytes ? formats::Entries(bytes.value()) : std::vector<formats::StateEntry>{};
+}
+
+// The file layer's refusal of a new file in a folder that takes none ("its folder cannot be
+// written (...): copy the state..."), with the folder named.
+static std::string folderNotWritable(const std::string& fileName, const std::string& why)
+{
+    constexpr std::string_view Its = "its folder ";
+    const std::size_t slash = fileName.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : fileName.substr(0, slash == 0 ? 1 : slash);
+    if (!why.starts_with(Its))
+        return why;
+    return "its folder " + quoted(folder) + " " + why.substr(Its.size());
 }
 
 // The file a symbolic link reaches, as a path: its text, taken from the link's folder when it
@@ -207,6 +220,8 @@ SaveResult WriteSaveState(const std::string& fileName, const SaveRequest& reques
     const bool backup = options.KeepBackup || (options.Loaded && options.Loaded->File != file.identity());
     auto written = writeBack(file, bytes.value(), where.value(), changed,
                              {.KeepBackup = backup, .BesideFirst = options.FirstBackupMade});
+    if (!written && written.errorCode() == fileio::FolderNotWritable)
+        return refused(folderNotWritable(fileName, written.error()));
     if (!written && written.errorCode() == fileio::ChangedWhileSaving) {
         // Written by another program after the read: nothing was, and the question comes
         // with what the file holds now.

@@ -18,6 +18,9 @@ namespace tessaril::fileio {
 // The code of the failure of a save that stopped, nothing written, because the file changed
 // while it was being saved: another program wrote it or put another file under its name.
 constexpr int ChangedWhileSaving = -2;
+// The code of the failure of a save that must write a new file (a compressed state) where the
+// folder takes none: it cannot be written, or its file system is read-only. Nothing was written.
+constexpr int FolderNotWritable = -3;
 
 // Closes its descriptor when it goes out of scope.
 class Descriptor {

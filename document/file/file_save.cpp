@@ -529,6 +529,15 @@ Expected<SaveReport> save(SaveTarget& target, const Content& content, const Save
         auto replaced = replaceFile(target, content, options, report);
         if (replaced)
             return report;
+        const int code = replaced.failure().code;
+        // The new file is the first the save makes in the folder.
+        const sys::Call call = sys::lastFailure();
+        const bool folderRefused = (call == sys::Call::OpenTemporary || call == sys::Call::Open) &&
+                                   (code == EACCES || code == EPERM || code == EROFS);
+        if (content.whole && folderRefused)
+            return DocumentError{"its folder cannot be written (" + reason(code) +
+                                     "): copy the state to a folder you can write to; nothing was written",
+                                 FolderNotWritable};
         // Names the save gave the opened file and took again moved its change time.
         if (auto looked = ownNameChange(target); !looked)
             return looked.failure();

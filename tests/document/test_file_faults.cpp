@@ -497,7 +497,7 @@ const FaultRow FaultRows[] = {
     // A whole new content: replaced or refused, never written in place.
     {"whole: EIO flushing the new file", Form::Whole, sys::Call::Fsync, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
     {"whole: EIO flushing the folder", Form::Whole, sys::Call::Fsync, -1, EIO, Meanwhile::Nothing, true, Left::New, Way::Replaced, DiskError, true},
-    {"whole: EACCES making the new file", Form::Whole, sys::Call::OpenTemporary, 1, EACCES, Meanwhile::Nothing, false, Left::Old, Way::Replaced, "no new file can take its place without a loss (a new file cannot take its place: permission denied); nothing was written", false},
+    {"whole: EACCES making the new file", Form::Whole, sys::Call::OpenTemporary, 1, EACCES, Meanwhile::Nothing, false, Left::Old, Way::Replaced, "its folder cannot be written (permission denied): copy the state to a folder you can write to; nothing was written", false},
     {"whole: ENOSPC writing", Form::Whole, sys::Call::Pwrite, 1, ENOSPC, Meanwhile::Nothing, false, Left::Old, Way::Replaced, "the disk is full); nothing was written", false},
     {"whole: another file takes the name", Form::Whole, sys::Call::Stat, -2, 0, Meanwhile::NameTaken, false, Left::Old, Way::Replaced, Changed, false},
     // A raw snapshot read whole: its new file written from memory, with the same ways out.
@@ -513,7 +513,7 @@ const FaultRow FaultRows[] = {
     {"compressed: EIO naming the backup", Form::Compressed, sys::Call::Exchange, 1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
     {"compressed: EIO on the rename", Form::Compressed, sys::Call::Exchange, -1, EIO, Meanwhile::Nothing, false, Left::Old, Way::Replaced, DiskError, false},
     {"compressed: EIO flushing the folder", Form::Compressed, sys::Call::Fsync, -1, EIO, Meanwhile::Nothing, true, Left::New, Way::Replaced, DiskError, true},
-    {"compressed: EACCES making the new file", Form::Compressed, sys::Call::OpenTemporary, 1, EACCES, Meanwhile::Nothing, false, Left::Old, Way::Replaced, "it is a gzip-compressed snes9x snapshot, which a save writes as a new file: no new file can take its place without a loss (a new file cannot take its place: permission denied); nothing was written", false},
+    {"compressed: EACCES making the new file", Form::Compressed, sys::Call::OpenTemporary, 1, EACCES, Meanwhile::Nothing, false, Left::Old, Way::Replaced, "\" cannot be written (permission denied): copy the state to a folder you can write to; nothing was written", false},  // the folder named
     {"compressed: ENOSPC writing the new bytes", Form::Compressed, sys::Call::Pwrite, 1, ENOSPC, Meanwhile::Nothing, false, Left::Old, Way::Replaced, "(a new file cannot take its place: the disk is full); nothing was written", false},
     {"compressed: another file takes the name", Form::Compressed, sys::Call::Stat, -2, 0, Meanwhile::NameTaken, false, Left::Old, Way::Replaced, Changed, false},
 };
