@@ -10,6 +10,8 @@
 #include <span>
 #include <string_view>
 
+#include "document/numeric.h"
+
 namespace tessaril::layout {
 
 // A field of a contiguous run of equally spaced values: `count` values, `step` bytes apart.
@@ -188,13 +190,11 @@ enum class Width : std::uint8_t {
 // The fixed list whose entries a value's ids stand for (document/catalogues.h).
 enum class List : std::uint8_t { None, Portraits, Commands, Weapons, Helmets, Armors, Relics, Clothes };
 
-struct Limits {
-    std::int32_t low;
-    std::int32_t high;
-};
-inline constexpr Limits ByteLimits{0, 255};
-inline constexpr Limits WordLimits{-32768, 32767};
-inline constexpr Limits Value24Limits{0, 16777215};
+// The numbers a field of each width holds (document/numeric.h).
+using Limits = FieldRange;
+inline constexpr Limits ByteLimits = ByteRange;
+inline constexpr Limits WordLimits = WordRange;
+inline constexpr Limits Value24Limits = Value24Range;
 inline constexpr Limits TextLimits{0, record::NameLength};  // characters
 
 struct Field {
