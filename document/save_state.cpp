@@ -87,11 +87,12 @@ Expected<fileio::SaveReport> writeBack(fileio::SaveTarget& file, std::span<const
                                        const formats::Located& where, std::span<const std::uint8_t> changed,
                                        const fileio::SaveOptions& options)
 {
-    const auto saved = savedBytes(bytes, where);
-    const std::vector<std::uint8_t> rewritten = std::ranges::equal(saved, changed)
-                                                    ? std::vector<std::uint8_t>(bytes.begin(), bytes.end())
-                                                    : formats::Rewrite(bytes, where, changed);
-    auto written = fileio::saveFile(file, bytes, rewritten, !where.packed, options);
+    // Values as the file holds them: the file's own bytes are its new bytes, not a copy.
+    std::vector<std::uint8_t> rewritten;
+    if (!std::ranges::equal(savedBytes(bytes, where), changed))
+        rewritten = formats::Rewrite(bytes, where, changed);
+    auto written = fileio::saveFile(file, bytes, rewritten.empty() ? bytes : std::span(rewritten),
+                                    !where.packed, options);
     if (!written && where.packed && written.errorCode() != fileio::FolderNotWritable)
         return DocumentError{"it is " + formats::Describe(where.form) +
                                  ", which a save writes as a new file: " + written.error(),
