@@ -80,20 +80,22 @@ std::span<const std::uint8_t> savedBytes(std::span<const std::uint8_t> file, con
     return where.workRam(file).first(layout::RequiredLength);
 }
 
-// The file's new bytes, in its own form, through the one entry point of the file layer: a
-// form that stores work RAM as it is keeps its length and may have its changed bytes written
-// where they lie; any other is written whole as a new file, or not at all.
+// The file's new bytes, in its own form, through the file layer. A form that stores work RAM
+// as it is keeps its length, and its new bytes are the file's own but for the values: the
+// file layer gets those and where they lie, and may write them there; the rest of a new file
+// it writes from the bytes read, with no copy of them. Any other form is written whole as a
+// new file, or not at all.
 Expected<fileio::SaveReport> writeBack(fileio::SaveTarget& file, std::span<const std::uint8_t> bytes,
                                        const formats::Located& where, std::span<const std::uint8_t> changed,
                                        const fileio::SaveOptions& options)
 {
-    // Values as the file holds them: the file's own bytes are its new bytes, not a copy.
-    std::vector<std::uint8_t> rewritten;
-    if (!std::ranges::equal(savedBytes(bytes, where), changed))
-        rewritten = formats::Rewrite(bytes, where, changed);
-    auto written = fileio::saveFile(file, bytes, rewritten.empty() ? bytes : std::span(rewritten),
-                                    !where.packed, options);
-    if (!written && where.packed && written.errorCode() != fileio::FolderNotWritable)
+    const auto saved = savedBytes(bytes, where);
+    if (std::ranges::equal(saved, changed))
+        return fileio::saveUnchanged(file);
+    if (!where.packed)
+        return fileio::saveAt(file, saved.data() - bytes.data(), saved, changed, options, bytes);
+    auto written = fileio::saveWhole(file, formats::Rewrite(bytes, where, changed), options, bytes);
+    if (!written && written.errorCode() != fileio::FolderNotWritable)
         return DocumentError{"it is " + formats::Describe(where.form) +
                                  ", which a save writes as a new file: " + written.error(),
                              written.errorCode()};

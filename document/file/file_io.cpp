@@ -1,6 +1,7 @@
 #include "document/file/file_io.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -138,6 +139,24 @@ Status writeAt(int fd, std::span<const std::uint8_t> bytes, off_t offset)
         done += static_cast<std::size_t>(n);
     }
     return Done{};
+}
+
+Expected<bool> holdsAt(int fd, std::span<const std::uint8_t> bytes, off_t offset)
+{
+    std::array<std::uint8_t, 64 * 1024> block;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t size = std::min(block.size(), bytes.size() - at);
+        const ssize_t n = sys::pread(fd, block.data(), size, offset + static_cast<off_t>(at));
+        if (n < 0)
+            return failed(errno);
+        const auto got = static_cast<std::size_t>(n);
+        if (got == 0 ||
+            !std::equal(block.begin(), block.begin() + n, bytes.begin() + static_cast<std::ptrdiff_t>(at)))
+            return false;
+        at += got;
+    }
+    return true;
 }
 
 Status copyAt(int from, int to, off_t offset, off_t length)

@@ -57,6 +57,9 @@ std::string fileSystemOf(int fd);
 Expected<std::vector<std::uint8_t>> readUpTo(int fd, std::size_t limit, off_t offset = 0);
 // The same, appended to `bytes`; on failure `bytes` are as they were.
 Status readOnto(int fd, std::vector<std::uint8_t>& bytes, std::size_t limit, off_t offset);
+// Whether the file holds `bytes` at `offset`, read back through a fixed block on the stack:
+// no memory is taken for a comparison of a whole file.
+Expected<bool> holdsAt(int fd, std::span<const std::uint8_t> bytes, off_t offset);
 // Writes all of `bytes` at `offset`.
 Status writeAt(int fd, std::span<const std::uint8_t> bytes, off_t offset);
 // Copies `length` bytes at `offset` of `from` to the same offset of `to`, in the kernel

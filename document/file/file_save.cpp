@@ -126,23 +126,23 @@ bool sameTime(const struct timespec& a, const struct timespec& b)
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// Whether the opened file holds still what the save read: its length, its modification time
-// and (`changeToo`) change time, and the bytes read. The change time moves with a rename or
-// a link of the file too, so it is left out once the save has renamed it.
+// Whether the opened file holds still what the save read: the bytes read, then its length,
+// its modification time and (`changeToo`) change time. The bytes are compared block by block,
+// so a write that lands among blocks already compared is seen by the times looked at after
+// them. The change time moves with a rename or a link of the file too, so it is left out once
+// the save has renamed it.
 Expected<bool> stillAsRead(const SaveTarget& target, const Content& content, bool changeToo = true)
 {
+    if (!content.read.empty()) {
+        auto holds = holdsAt(target.fd.get(), content.read, content.readAt);
+        if (!holds || !holds.value())
+            return holds;
+    }
     struct stat now {};
     if (sys::fstat(target.fd.get(), &now, true) != 0)
         return failed(errno);
-    if (now.st_size != target.info.st_size || !sameTime(now.st_mtim, target.info.st_mtim) ||
-        (changeToo && !sameTime(now.st_ctim, target.info.st_ctim)))
-        return false;
-    if (content.read.empty())
-        return true;
-    auto bytes = readUpTo(target.fd.get(), content.read.size(), content.readAt);
-    if (!bytes)
-        return bytes.failure();
-    return std::ranges::equal(bytes.value(), content.read);
+    return now.st_size == target.info.st_size && sameTime(now.st_mtim, target.info.st_mtim) &&
+           (!changeToo || sameTime(now.st_ctim, target.info.st_ctim));
 }
 
 // A failed look at the name stops the save: it is no reason to write in place.
@@ -582,17 +582,6 @@ Expected<SaveReport> saveUnchanged(SaveTarget& target)
 {
     // No bytes to change are no bytes changed.
     return save(target, {}, {});
-}
-
-Expected<SaveReport> saveFile(SaveTarget& target, std::span<const std::uint8_t> oldFile,
-                              std::span<const std::uint8_t> newFile, bool inPlaceAllowed,
-                              const SaveOptions& options)
-{
-    if (std::ranges::equal(oldFile, newFile))
-        return saveUnchanged(target);
-    if (inPlaceAllowed && oldFile.size() == newFile.size())
-        return saveAt(target, 0, oldFile, newFile, options, oldFile);
-    return saveWhole(target, newFile, options, oldFile);
 }
 
 }  // namespace tessaril::fileio

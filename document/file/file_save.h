@@ -82,13 +82,6 @@ Expected<SaveReport> saveAt(SaveTarget& target, off_t offset, std::span<const st
 // `read`, when given, is the whole file as the save read it: the file must still hold it.
 Expected<SaveReport> saveWhole(SaveTarget& target, std::span<const std::uint8_t> content,
                                const SaveOptions& options, std::span<const std::uint8_t> read = {});
-// The one entry point of a save of a whole file: `oldFile` is the file as the save read it
-// under the lock, `newFile` what it is to hold. The same bytes are only flushed; a new content
-// of the same length that `inPlaceAllowed` (a form that is not compressed) goes through
-// saveAt, its changed bytes written under its rules; any other is written whole by saveWhole.
-Expected<SaveReport> saveFile(SaveTarget& target, std::span<const std::uint8_t> oldFile,
-                              std::span<const std::uint8_t> newFile, bool inPlaceAllowed,
-                              const SaveOptions& options);
 // The save of a file that holds already what it would write: nothing is written, the file's
 // data are only flushed, so that they are on disk when the save reports success.
 Expected<SaveReport> saveUnchanged(SaveTarget& target);
