@@ -45,7 +45,8 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides DESTINATION ${CMAKE_IN
         RENAME tessaril-editor COMPONENT package_only EXCLUDE_FROM_ALL)
 
 # The package: its dependencies are the shared libraries that dpkg-shlibdeps finds the
-# program linked with. The window's layout is measured in Liberation Sans; without it the
+# program linked with, and libzip, which the programs load when they first read a bsnes
+# archive. The window's layout is measured in Liberation Sans; without it the
 # editor still runs, in another font that cuts some captions short.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tessaril-editor)
@@ -54,8 +55,10 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor for the party in emulator save sta
 # The lines of the description stay within 72 columns.
 set(CPACK_PACKAGE_DESCRIPTION
     "A single-window editor for emulator save states made while playing the
-role-playing game Tessaril: states of ZSNES, of snes9x (its slots, and its
-core's states in RetroArch) and of the bsnes-mercury cores in RetroArch.
+role-playing game Tessaril: states of ZSNES; of snes9x (its slots, its
+cores' states in RetroArch, snes9x2002 among them); of bsnes (its slot
+archives, its cores in RetroArch) and the bsnes-mercury cores; of the
+Mesen-S core and of Mesen2.
 It edits the sixteen character records (name, level, HP and MP,
 experience, statistics, battle commands, equipment), the party-wide values
 (money, steps, play time, the values of a battle in progress) and grants
@@ -67,6 +70,7 @@ a state's values as JSON, compares two states, sets values by name, and
 copies a party from a state of one emulator into a state of another.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${LIBZIP_PACKAGE} (>= ${LIBZIP_VERSION})")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEB_COMPONENT_INSTALL ON)

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "document/formats/state_formats.h"
+#include "document/formats/zip_library.h"
 #include "fixture/crash_edit.h"
 #include "fixture/state_files.h"
 #include "fixture/state_forms.h"
@@ -99,6 +100,26 @@ TEST_F(StateForms, EveryFormIsRecognisedAndShowsTheSameValues)
         EXPECT_EQ(loaded.value().Slots, expected.value().Slots);
         EXPECT_EQ(loaded.value().Party, expected.value().Party);
     }
+}
+
+// libzip is loaded when an archive is first read: a library that is missing, or is not
+// libzip, is named in the refusal; the one the build found loads with every function.
+TEST(StateFormBytes, ArchiveLibraryThatCannotBeLoadedIsNamed)
+{
+    const struct {
+        const char* soname;
+        const char* why;
+    } cases[] = {
+        {"libzip-not-installed.so.0", "libzip (libzip-not-installed.so.0) is not installed"},
+        {"libz.so.1", "the installed libzip (libz.so.1) lacks functions the editor needs"},
+    };
+    for (const auto& c : cases) {
+        const auto opened = formats::ziplib::Open(c.soname);
+        ASSERT_FALSE(opened.ok()) << c.soname;
+        EXPECT_EQ(opened.error(), c.why);
+    }
+    std::string why;
+    EXPECT_NE(formats::ziplib::Load(&why), nullptr) << why;
 }
 
 TEST(StateFormBytes, ZsnesIsKnownByEitherHeader)

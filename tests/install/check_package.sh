@@ -3,13 +3,14 @@
 # what a user installs: the files and where they go, their owner and modes, the control fields,
 # the dependencies that dpkg-shlibdeps found, and that the packaged program runs. lintian judges
 # the package in `make package`; this check needs neither lintian nor a network.
-# Usage: check_package.sh <build folder> <version> <icon sizes, ;-separated>
+# Usage: check_package.sh <build folder> <version> <icon sizes, ;-separated> <libzip's package>
 set -uo pipefail
 
-usage="usage: check_package.sh <build folder> <version> <icon sizes>"
+usage="usage: check_package.sh <build folder> <version> <icon sizes> <libzip's package>"
 build=${1:?$usage}
 version=${2:?$usage}
 IFS=';' read -ra icon_sizes <<<"${3:?$usage}"
+libzip_package=${4:?$usage}
 
 source "$(dirname "$0")/../checks.sh"
 
@@ -77,6 +78,8 @@ depends_on() {  # depends_on <package>: Depends names it, with a lower bound of 
 for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
     check "Depends on $library" depends_on "$library"
 done
+# libzip is loaded when an archive is first read, where dpkg-shlibdeps cannot see it.
+check "Depends on $libzip_package" depends_on "$libzip_package"
 check "a maintainer with an address" eval '[[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]]'
 description_has_synopsis_and_body() {
     local text
