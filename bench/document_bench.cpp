@@ -12,14 +12,17 @@
 // form beside the read and inflate of the file, that deflate and the replace floor. Every
 // iteration runs the floor and the work, so both see the same disk; the summary prints the
 // median of each work's time as a multiple of its floor's. Last, the peak memory of one save of
-// a 100 MB state, and of one load and one save of each form, each in a process of its own.
+// the ZSNES state with its backup, and of one load and one save of each form, each in a process
+// of its own.
 // A save that changes the file may take 1.15 times its floor: it looks at the file again
-// before it changes it, as the floor does not (a statx with both times, a pread of the bytes it
-// read: 0x4B45 of a ZSNES state; after an exchange of the names, a statx of the temporary's
-// name and the same look once more). Measured here, that is some tens of microseconds: next to a flush of a
-// few milliseconds it does not show (1.04x in place, 1.05x replacing); next to one of 0.3 ms, as on an idle
-// disk, in place and an unchanged save (which adds no check) show the fixed cost of opening, locking and
-// reading the file, over 1.15x.
+// before it changes it, as the floor does not (the whole file read back through a block on the
+// stack and compared with what the save read, then a statx with both times; after an exchange
+// of the names, a statx of the temporary's name and the same look once more), and it opens the
+// file by O_PATH, locks it and looks for a link and for leftovers of a killed save. Measured on
+// a 282 KB state that is some tens of microseconds: next to a flush of a millisecond or more (a
+// save that replaces the file) it is within a few hundredths of the goal; next to a flush of
+// 0.2 ms, as on an idle virtual disk, a save in place and an unchanged save (which adds no check)
+// show that fixed cost, about 1.4 and 1.5 times their floors.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
