@@ -60,6 +60,30 @@ long runOnce(const std::string& program, const std::vector<std::string>& args)
     return usage.ru_maxrss;
 }
 
+// Peak resident memory in KiB of one run of `program` on `args`, or -1. A child made by
+// posix_spawn shares this process's memory until its exec, and the kernel counts this process's
+// peak as the child's; a forked child starts with only this process's own anonymous pages,
+// which are few while nothing has been measured yet.
+long peakOfOneRun(const std::string& program, const std::vector<std::string>& args)
+{
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
 double median(std::vector<double> times)
 {
     std::nth_element(times.begin(), times.begin() + std::ptrdiff_t(times.size() / 2), times.end());
@@ -95,6 +119,16 @@ int main(int argc, char** argv)
         files.push_back(path.string());
     }
     bool ok = true;
+    // First, while this process is small: see peakOfOneRun.
+    std::printf("peak memory of one dump (goal: under 10240 KiB)\n");
+    for (const auto& form : tessaril::testing::RealForms) {
+        const long peak =
+            peakOfOneRun(program, {"dump", (fs::path(TESSARIL_STATES_DIR) / form.file).string()});
+        const bool miss = peak < 0 || peak >= 10240;
+        std::printf("%-44s %7ld KiB%s\n", form.file, peak, miss ? "  MISSED" : "");
+        ok &= !miss;
+    }
+    std::printf("\n");
     std::printf("%-44s %-40s %10s %10s %7s %5s\n", "work", "floor", "work us", "floor us", "ratio", "goal");
 
     // The folder, five times over, floor and work in turn; the fastest round of each counts.
@@ -139,13 +173,6 @@ int main(int argc, char** argv)
     ok &= report("start + dump of one state", "a C program that reads the file", median(startDump),
                  median(startRead), 1.5);
 
-    std::printf("\npeak memory of one dump (goal: under 10240 KiB)\n");
-    for (const auto& form : tessaril::testing::RealForms) {
-        const long peak = runOnce(program, {"dump", (fs::path(TESSARIL_STATES_DIR) / form.file).string()});
-        const bool miss = peak < 0 || peak >= 10240;
-        std::printf("%-44s %7ld KiB%s\n", form.file, peak, miss ? "  MISSED" : "");
-        ok &= !miss;
-    }
     fs::remove_all(folder);
     return ok ? 0 : 1;
 }
