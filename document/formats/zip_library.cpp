@@ -1,6 +1,7 @@
 #include "document/formats/zip_library.h"
 
 #include <dlfcn.h>
+#include <zip.h>
 
 #ifndef TESSARIL_LIBZIP_SONAME
 #error "TESSARIL_LIBZIP_SONAME: the name libzip is loaded by, as the build found it"
