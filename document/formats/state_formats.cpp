@@ -36,6 +36,7 @@ enum Id : unsigned {
     BsnesMercuryRow,
     BsnesRow,
     MesenSRow,
+    MesenSCompressedRow,
     Mesen2Row,
     GzipRow,
     RzipRow,
@@ -50,8 +51,8 @@ constexpr unsigned bit(Id id)
     return 1u << id;
 }
 // Every core state RetroArch keeps.
-constexpr unsigned CoresOfRetroArch =
-    bit(Snes9xRow) | bit(Snes9x2002Row) | bit(BsnesMercuryRow) | bit(BsnesRow) | bit(MesenSRow);
+constexpr unsigned CoresOfRetroArch = bit(Snes9xRow) | bit(Snes9x2002Row) | bit(BsnesMercuryRow) |
+                                      bit(BsnesRow) | bit(MesenSRow) | bit(MesenSCompressedRow);
 
 struct Row {
     Id id;
@@ -84,6 +85,8 @@ const std::array<Row, RowCount> Table{{
      bsnes::Recognise, bsnes::Unpack, bsnes::Repack},
     {MesenSRow, Kind::Core, false, 0, Emulator::MesenS, Packing::None, false, "",
      mesen_s::Recognise, mesen_s::Unpack, mesen_s::Repack},
+    {MesenSCompressedRow, Kind::Core, true, 0, Emulator::MesenS, Packing::MesenS, false, "",
+     mesen_s::RecogniseCompressed, mesen_s::UnpackCompressed, mesen_s::RepackCompressed},
     {Mesen2Row, Kind::Core, true, 0, Emulator::Mesen2, Packing::Mesen2, false, "",
      mesen2::Recognise, mesen2::Unpack, mesen2::Repack},
     {GzipRow, Kind::Around, true, bit(Snes9xRow), Emulator::Zsnes, Packing::Gzip, false,
@@ -140,6 +143,7 @@ std::string Describe(const Form& form)
     }
     switch (form.packing) {
     case Packing::Gzip: return "a gzip-compressed " + core;
+    case Packing::MesenS: return "a compressed " + core + (form.retroArch ? " in a RetroArch state" : "");
     case Packing::BsnesSlot: return "a " + core + " in a bsnes slot file";
     case Packing::BsnesArchive: return "a " + core + " in a bsnes archive";
     case Packing::Rzip:

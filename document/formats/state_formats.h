@@ -12,7 +12,7 @@
 //   bsnes-mercury (BST1)       raw
 //   bsnes v115 line (BST1)     raw; the stand-alone bsnes packs it in slot files (.bst)
 //                              that it keeps in one ZIP archive per game (.bsz)
-//   Mesen-S core               raw
+//   Mesen-S core               raw; cores before 2021 zlib-compressed
 //   Mesen2 (.mss)              a header and a screenshot, then the state, compressed
 //   RetroArch's container      around a core's state, raw or in RetroArch's own compression
 //                              (RZIP, zlib or Zstandard chunks)
@@ -38,7 +38,7 @@ inline constexpr std::size_t UnpackedLimit = std::size_t{4} << 20;
 
 enum class Emulator { Zsnes, Snes9x, BsnesMercury, Bsnes, Snes9x2002, MesenS, Mesen2 };
 // The outermost packing of the file.
-enum class Packing { None, Gzip, Rzip, BsnesSlot, BsnesArchive, Mesen2 };
+enum class Packing { None, Gzip, Rzip, BsnesSlot, BsnesArchive, Mesen2, MesenS };
 
 struct Form {
     Emulator emulator = Emulator::Zsnes;

@@ -27,16 +27,19 @@ struct FormCase {
     const char* file;                  // the real state it is made of
     Bytes (*made)(const Bytes& file);  // how, when it is not the file as it stands
     Form form;
-    std::size_t container = 0;  // the bytes `made` puts before the real state's
+    // The bytes `made` puts before the real state's data, or (when less than 0) takes away.
+    std::ptrdiff_t container = 0;
 
     Bytes bytes() const { return made ? made(realState(file)) : realState(file); }
     // Where work RAM starts in the data the emulator reads, which packing does not move.
-    std::size_t workRam() const { return realForm(file).workRam + container; }
+    std::size_t workRam() const { return std::size_t(std::ptrdiff_t(realForm(file).workRam) + container); }
 };
 
 // The real states, and the forms made from them that no fixture holds as a file: the raw
-// RetroArch container (RetroArch with compression off) and an RZIP around a bare core state
-// (RetroArch before it had its container).
+// RetroArch container (RetroArch with compression off), an RZIP around a bare core state
+// (RetroArch before it had its container), and the Mesen-S core's format 8, of which no real
+// state exists here: the tests' own packer makes it of format 9 as the emulator's public source
+// lays it out, and the data the emulator reads of it are its blocks, without the header.
 // clang-format off
 const FormCase Forms[] = {
     {"ZSNES", "flat.zst", nullptr, {Emulator::Zsnes, false, Packing::None}},
@@ -59,6 +62,7 @@ const FormCase Forms[] = {
     {"bsnes archive", "bsnes-standalone.bsz", nullptr, {Emulator::Bsnes, false, Packing::BsnesArchive}},
     {"Mesen-S core", "mesen-s.state", nullptr, {Emulator::MesenS, false, Packing::None}},
     {"Mesen-S in RetroArch", "mesen-s.state", [](const Bytes& file) { return inRetroArch(file); }, {Emulator::MesenS, true, Packing::None}, 16},
+    {"Mesen-S core, format 8", "mesen-s.state", mesenSCompressed, {Emulator::MesenS, false, Packing::MesenS}, -std::ptrdiff_t(MesenSHeader)},
     {"Mesen2", "mesen2.mss", nullptr, {Emulator::Mesen2, false, Packing::Mesen2}},
 };
 // clang-format on
@@ -415,8 +419,14 @@ TEST_F(StateForms, MalformedFilesAreRefusedAndLeftAsTheyWere)
          unreadable + "its Mesen2 state ends within its header"},
         {"a Mesen2 state cut short", cut(realState("mesen2.mss"), 200000), unreadable + "its Mesen2 state's data is 199803 bytes long, but its header says 280855"},
         {"a Mesen-S state cut within work RAM", cut(realState("mesen-s.state"), 0x1000), unreadable + "its Mesen-S state ends within its memory block"},
-        {"a Mesen-S state of the older compressed format", with(realState("mesen-s.state"), 7, {8}),
-         "is a compressed state of an older Mesen-S core, which the editor does not read: load it in RetroArch with a newer Mesen-S core and save the state again"},
+        {"a Mesen-S state of format 8 with more than zeros after its data", with(mesenSCompressed(realState("mesen-s.state")), 550000, {1}),
+         unreadable + "its Mesen-S state has bytes after its data that the editor does not know"},
+        {"a Mesen-S state of format 8 whose packed length runs past the file", with(mesenSCompressed(realState("mesen-s.state")), MesenSHeader + 6, {0x7F}),
+         unreadable + "its Mesen-S state's data ends too early"},
+        {"a Mesen-S state of format 8 that unpacks to less than it says", with(mesenSCompressed(realState("mesen-s.state")), MesenSHeader, {0xFF, 0xFF, 0x07}),
+         unreadable + "its Mesen-S state's data does not hold what its header says"},
+        {"a Mesen-S state of format 8 whose data say more than a state holds", with(mesenSCompressed(realState("mesen-s.state")), MesenSHeader + 3, {0x7F}),
+         unreadable + "its Mesen-S state says it unpacks to " + std::to_string(getLittle(with(mesenSCompressed(realState("mesen-s.state")), MesenSHeader + 3, {0x7F}), MesenSHeader, 4)) + " bytes, more than any save state"},
         {"a snes9x2002 state without RAM", with(realState("snes9x2002.state"), 68708 - 11, {'R', 'A', 'X'}), unreadable + "its snes9x2002 state has no RAM block"},
     };
     // clang-format on
@@ -517,6 +527,12 @@ TEST_F(StateForms, EveryFormIsSavedInItsOwnForm)
                                    newSlot.begin() + 12 + std::ptrdiff_t(newState), newSlot.end()));
             break;
         }
+        case Packing::MesenS:
+            // The header as it was, and the length: the core's fixed size.
+            EXPECT_TRUE(
+                std::equal(before.begin(), before.begin() + std::ptrdiff_t(MesenSHeader), after.begin()));
+            EXPECT_EQ(after.size(), before.size());
+            break;
         case Packing::Mesen2: {
             // The header, screenshot and name as they were, up to the flag byte.
             const std::size_t header = 3 + 4 + 4 + 4 + 16 + 4 + getLittle(before, 31, 4);
