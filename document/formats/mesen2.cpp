@@ -87,18 +87,10 @@ Expected<Inner> Unpack(std::span<const std::uint8_t> file, const Unpacking& how)
         if (in.bytes.size() - in.at != packed)
             return unreadable("its Mesen2 state's data is " + std::to_string(in.bytes.size() - in.at) +
                               " bytes long, but its header says " + std::to_string(packed));
-        data.reserve(size + 1);
-        const Inflated inflated = inflateStream(file.subspan(in.at), Wrapping::Zlib, size, data);
-        switch (inflated.fault) {
-        case Inflated::Fault::None: break;
-        case Inflated::Fault::Truncated: return unreadable("its Mesen2 state's data ends too early");
-        case Inflated::Fault::Corrupt:
-            return unreadable("its Mesen2 state's data is damaged (" + inflated.detail + ")");
-        case Inflated::Fault::TooLarge:
-            return unreadable("its Mesen2 state's data unpacks to more than its header says");
-        }
-        if (inflated.consumed != packed || data.size() != size)
-            return unreadable("its Mesen2 state's data does not hold what its header says");
+        auto inflated = inflateExactly(file.subspan(in.at), size, "its Mesen2 state's data");
+        if (!inflated)
+            return inflated.failure();
+        data = std::move(inflated).value();
     } else {
         return unreadable("its Mesen2 state has a damaged header");
     }

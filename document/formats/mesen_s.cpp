@@ -121,23 +121,13 @@ Expected<Inner> UnpackCompressed(std::span<const std::uint8_t> state, const Unpa
     const auto rest = state.subspan(at + 8 + packed);
     if (std::any_of(rest.begin(), rest.end(), [](std::uint8_t b) { return b != 0; }))
         return unreadable("its Mesen-S state has bytes after its data that the editor does not know");
-    std::vector<std::uint8_t> data;
-    data.reserve(size + 1);
-    const Inflated inflated = inflateStream(state.subspan(at + 8, packed), Wrapping::Zlib, size, data);
-    switch (inflated.fault) {
-    case Inflated::Fault::None: break;
-    case Inflated::Fault::Truncated: return unreadable("its Mesen-S state's data ends too early");
-    case Inflated::Fault::Corrupt:
-        return unreadable("its Mesen-S state's data is damaged (" + inflated.detail + ")");
-    case Inflated::Fault::TooLarge:
-        return unreadable("its Mesen-S state's data unpacks to more than its header says");
-    }
-    if (inflated.consumed != packed || data.size() != size)
-        return unreadable("its Mesen-S state's data does not hold what its header says");
-    const auto ram = workRamAt(data, 0);
+    auto data = inflateExactly(state.subspan(at + 8, packed), size, "its Mesen-S state's data");
+    if (!data)
+        return data.failure();
+    const auto ram = workRamAt(data.value(), 0);
     if (!ram)
         return ram.failure();
-    Inner inner = Inner::whole(std::move(data));
+    Inner inner = Inner::whole(std::move(data).value());
     inner.offset = ram.value();
     inner.length = WorkRamSize;
     return inner;

@@ -8,6 +8,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "document/formats/refusals.h"
+
 namespace tessaril::formats {
 
 namespace {
@@ -77,6 +79,23 @@ Inflated inflateStream(std::span<const std::uint8_t> in, Wrapping wrapping, std:
     if (result.fault != Inflated::Fault::None)
         out.resize(start);
     return result;
+}
+
+Expected<std::vector<std::uint8_t>> inflateExactly(std::span<const std::uint8_t> packed, std::size_t size,
+                                                   const std::string& what)
+{
+    std::vector<std::uint8_t> data;
+    data.reserve(size + 1);
+    const Inflated inflated = inflateStream(packed, Wrapping::Zlib, size, data);
+    switch (inflated.fault) {
+    case Inflated::Fault::None: break;
+    case Inflated::Fault::Truncated: return unreadable(what + " ends too early");
+    case Inflated::Fault::Corrupt: return unreadable(what + " is damaged (" + inflated.detail + ")");
+    case Inflated::Fault::TooLarge: return unreadable(what + " unpacks to more than its header says");
+    }
+    if (inflated.consumed != packed.size() || data.size() != size)
+        return unreadable(what + " does not hold what its header says");
+    return data;
 }
 
 void deflateStream(const std::vector<std::span<const std::uint8_t>>& runs, Wrapping wrapping, int level,

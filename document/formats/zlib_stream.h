@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "document/expected.h"
+
 namespace tessaril::formats {
 
 // A raw deflate stream (inside gzip) or one with zlib's two-byte header and checksum (RZIP).
@@ -25,6 +27,12 @@ struct Inflated {
 // more than the expected length in `out` beforehand saves copying it as it grows.
 Inflated inflateStream(std::span<const std::uint8_t> in, Wrapping wrapping, std::size_t limit,
                        std::vector<std::uint8_t>& out);
+
+// All of `packed`, one zlib stream that a header says unpacks to exactly `size` bytes. A refusal
+// is a sentence about `what` ("its Mesen2 state's data"): it ends too early, is damaged, or does
+// not hold what the header says.
+Expected<std::vector<std::uint8_t>> inflateExactly(std::span<const std::uint8_t> packed, std::size_t size,
+                                                   const std::string& what);
 
 // Deflates the runs of bytes, one after the other, as one stream at the given zlib level and
 // appends it to `out`.
