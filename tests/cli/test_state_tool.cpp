@@ -214,9 +214,11 @@ TEST_F(StateTool, SetThenDumpShowsTheValuesAndOnlyTheirBytesChanged)
         EXPECT_EQ(now.at(0x1860), 0xE8);
         EXPECT_EQ(now.at(0x1861), 0x03);
         EXPECT_EQ(now.at(0x3BF6), 0xFB) << "the second copy of the battle hit points";
-        for (std::size_t i = 0; i < now.bytes.size(); ++i)
-            if (i < now.workRam || i >= now.workRam + layout::RequiredLength || !values[i - now.workRam])
+        for (std::size_t i = 0; i < now.bytes.size(); ++i) {
+            if (i < now.workRam || i >= now.workRam + layout::RequiredLength || !values[i - now.workRam]) {
                 ASSERT_EQ(now.bytes[i], old.bytes[i]) << "byte " << i << " holds no value";
+            }
+        }
     }
 }
 
@@ -345,8 +347,9 @@ TEST_F(StateTool, BadInputChangesNothing)
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        if (!c.file.empty())
+        if (!c.file.empty()) {
             EXPECT_NE(r.err.find("\"" + c.file + "\""), std::string::npos) << r.err;
+        }
         EXPECT_EQ(entries(), files) << "no backup, no temporary file, nothing made";
         EXPECT_EQ(readFile(state), stateBytes);
         EXPECT_EQ(readFile(other), otherBytes);
