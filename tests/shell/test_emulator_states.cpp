@@ -45,8 +45,12 @@ QString placed(testing::EditorWindow& w, const QString& name, const testing::Byt
     return path;
 }
 
+// The real states by their names, and the Mesen-S core's format 8, of which no real state is
+// at hand: the tests make it of the core's format 9.
 QString placed(testing::EditorWindow& w, const QString& name)
 {
+    if (name == QStringLiteral("mesen-s-format8.state"))
+        return placed(w, name, testing::mesenSCompressed(testing::realState("mesen-s.state")));
     return placed(w, name, testing::realState(name.toStdString()));
 }
 
@@ -89,6 +93,7 @@ void EmulatorStatesTest::everyFormShowsWhatTheZsnesStateShows_data()
     QTest::newRow("bsnes saved by RetroArch") << "bsnes-retroarch.state";
     QTest::newRow("a bsnes archive") << "bsnes-standalone.bsz";
     QTest::newRow("a Mesen-S core state") << "mesen-s.state";
+    QTest::newRow("a Mesen-S core state of format 8") << "mesen-s-format8.state";
     QTest::newRow("a Mesen2 state") << "mesen2.mss";
 }
 
