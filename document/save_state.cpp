@@ -1,12 +1,9 @@
 #include "document/save_state.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "document/file/file_io.h"
-#include "document/file/file_system.h"
+#include "document/file/file_open.h"
 #include "document/formats/refusals.h"
 #include "document/formats/state_formats.h"
 #include "document/layout.h"
@@ -27,7 +24,7 @@ std::string tooShort(std::size_t length)
 
 // The bytes of a state of a file of `size` bytes: the whole file, up to one byte past the
 // largest a state can be (a file that grew since its size was taken is read to that byte).
-Expected<std::vector<std::uint8_t>> readState(int fd, off_t size)
+Expected<std::vector<std::uint8_t>> readState(int fd, std::int64_t size)
 {
     return fileio::readUpTo(fd, std::min(formats::FileLimit, static_cast<std::size_t>(size)) + 1);
 }
@@ -53,8 +50,7 @@ struct Parsed {
 std::string refusalOf(const std::string& fileName, const std::string& refusal)
 {
     const std::string backup = fileName + ".bak";
-    struct stat info {};
-    if (::stat(backup.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (!fileio::isRegularFile(backup))
         return refusal;
     return formats::withBackup(refusal, backup);
 }
@@ -114,30 +110,24 @@ Expected<LoadedState> ParseSaveState(std::span<const std::uint8_t> bytes, const 
 
 Expected<LoadedState> LoadSaveState(const std::string& fileName, const std::string& entry)
 {
-    fileio::OpenedFile in = fileio::openRegular(AT_FDCWD, fileName, O_RDONLY);
-    switch (in.refusal) {
-    case fileio::OpenedFile::Refusal::None: break;
-    case fileio::OpenedFile::Refusal::Failed:
-        return DocumentError{quoted(fileName) + " cannot be opened: " + fileio::reason(in.error)};
-    case fileio::OpenedFile::Refusal::Folder: return DocumentError{quoted(fileName) + " is a folder"};
-    case fileio::OpenedFile::Refusal::NotRegular:
-        return DocumentError{quoted(fileName) + " is not a regular file"};
-    }
-    auto bytes = readState(in.fd.get(), in.info.st_size);
+    auto in = fileio::openForLoad(fileName);
+    if (!in)
+        return DocumentError{quoted(fileName) + " " + in.error()};
+    auto bytes = readState(in.value().fd.get(), in.value().size);
     if (!bytes)
         return DocumentError{quoted(fileName) + " cannot be read: " + bytes.error()};
-    in.fd.close();
+    in.value().fd.close();
     auto parsed = parseState(bytes.value(), fileName, entry);
     if (!parsed)
         return parsed.failure();
     LoadedState& state = parsed.value().state;
-    state.Snapshot.File = fileio::Identity::Of(in.info);
+    state.Snapshot.File = in.value().identity;
     // Whether the name was a symbolic link: a save asks when that is no longer so, or the link
     // reaches another file.
-    struct stat named {};
-    if (sys::statAt(AT_FDCWD, fileName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
-        return DocumentError{quoted(fileName) + " cannot be read: " + fileio::reason(errno)};
-    state.Snapshot.ThroughLink = S_ISLNK(named.st_mode);
+    const auto link = fileio::isSymbolicLink(fileName);
+    if (!link)
+        return DocumentError{quoted(fileName) + " cannot be read: " + link.error()};
+    state.Snapshot.ThroughLink = link.value();
     const auto saved = savedBytes(bytes.value(), parsed.value().where);
     state.Snapshot.Bytes.assign(saved.begin(), saved.end());
     return std::move(state);
@@ -145,10 +135,10 @@ Expected<LoadedState> LoadSaveState(const std::string& fileName, const std::stri
 
 std::vector<formats::StateEntry> SaveStateEntries(const std::string& fileName)
 {
-    fileio::OpenedFile in = fileio::openRegular(AT_FDCWD, fileName, O_RDONLY);
-    if (in.refusal != fileio::OpenedFile::Refusal::None)
+    const auto in = fileio::openForLoad(fileName);
+    if (!in)
         return {};
-    const auto bytes = readState(in.fd.get(), in.info.st_size);
+    const auto bytes = readState(in.value().fd.get(), in.value().size);
     return bytes ? formats::Entries(bytes.value()) : std::vector<formats::StateEntry>{};
 }
 
@@ -165,19 +155,6 @@ static std::string folderNotWritable(const std::string& fileName, const std::str
     return "its folder " + quoted(folder) + " " + why.substr(Its.size());
 }
 
-// The file a symbolic link reaches, as a path: its text, taken from the link's folder when it
-// is relative; the link's own name when it cannot be read.
-static std::string linkTarget(const std::string& fileName)
-{
-    std::string target;
-    if (sys::readLink(AT_FDCWD, fileName.c_str(), target) != 0)
-        return fileName;
-    const std::size_t slash = fileName.rfind('/');
-    if (target.empty() || target[0] == '/' || slash == std::string::npos)
-        return target;
-    return fileName.substr(0, slash + 1) + target;
-}
-
 SaveResult WriteSaveState(const std::string& fileName, const SaveRequest& request, const SaveOptions& options)
 {
     SaveResult result;
@@ -190,7 +167,7 @@ SaveResult WriteSaveState(const std::string& fileName, const SaveRequest& reques
     if (!target)
         return refused(target.error());
     fileio::SaveTarget& file = target.value();
-    const auto bytes = readState(file.fd.get(), file.info.st_size);
+    const auto bytes = readState(file.fd.get(), file.size());
     if (!bytes)
         return refused(bytes.error());
     const auto where = locateValues(bytes.value(), options.Entry);
@@ -199,14 +176,14 @@ SaveResult WriteSaveState(const std::string& fileName, const SaveRequest& reques
     // A name that became a symbolic link, or reaches another file through one, since the load
     // (someone else may have put it there): the question names the file it reaches.
     if (options.Loaded && file.throughLink &&
-        (!options.Loaded->ThroughLink || options.Loaded->File.Device != file.info.st_dev ||
-         options.Loaded->File.Inode != file.info.st_ino)) {
+        (!options.Loaded->ThroughLink || options.Loaded->File.Volume != file.identity().Volume ||
+         options.Loaded->File.Index != file.identity().Index)) {
         auto now = LoadSaveState(fileName, options.Entry);
         if (!now)
             return refused(now.error());
         result.Result = SaveResult::Outcome::Changed;
         result.Found = std::move(now.value().Snapshot);
-        result.LinkTarget = linkTarget(fileName);
+        result.LinkTarget = fileio::linkTargetOf(fileName);
         return result;
     }
     const auto saved = savedBytes(bytes.value(), where.value());

@@ -1,5 +1,7 @@
 #include "document/file/file_io.h"
 
+#include <sys/types.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -7,6 +9,9 @@
 #include <utility>
 
 #include "document/file/file_system.h"
+
+// The interface counts offsets and lengths in 64 bits, as off_t does here.
+static_assert(sizeof(off_t) == sizeof(std::int64_t));
 
 namespace tessaril::fileio {
 
@@ -96,7 +101,7 @@ std::string fileSystemOf(int fd)
     return "the file system";
 }
 
-Expected<std::vector<std::uint8_t>> readUpTo(int fd, std::size_t limit, off_t offset)
+Expected<std::vector<std::uint8_t>> readUpTo(int fd, std::size_t limit, std::int64_t offset)
 {
     std::vector<std::uint8_t> bytes;
     if (auto read = readOnto(fd, bytes, limit, offset); !read)
@@ -104,7 +109,7 @@ Expected<std::vector<std::uint8_t>> readUpTo(int fd, std::size_t limit, off_t of
     return bytes;
 }
 
-Status readOnto(int fd, std::vector<std::uint8_t>& bytes, std::size_t limit, off_t offset)
+Status readOnto(int fd, std::vector<std::uint8_t>& bytes, std::size_t limit, std::int64_t offset)
 {
     const std::size_t start = bytes.size();
     bytes.resize(start + limit);
@@ -125,7 +130,7 @@ Status readOnto(int fd, std::vector<std::uint8_t>& bytes, std::size_t limit, off
     return Done{};
 }
 
-Status writeAt(int fd, std::span<const std::uint8_t> bytes, off_t offset)
+Status writeAt(int fd, std::span<const std::uint8_t> bytes, std::int64_t offset)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -141,7 +146,7 @@ Status writeAt(int fd, std::span<const std::uint8_t> bytes, off_t offset)
     return Done{};
 }
 
-Expected<bool> holdsAt(int fd, std::span<const std::uint8_t> bytes, off_t offset)
+Expected<bool> holdsAt(int fd, std::span<const std::uint8_t> bytes, std::int64_t offset)
 {
     std::array<std::uint8_t, 64 * 1024> block;
     std::size_t at = 0;
@@ -159,7 +164,7 @@ Expected<bool> holdsAt(int fd, std::span<const std::uint8_t> bytes, off_t offset
     return true;
 }
 
-Status copyAt(int from, int to, off_t offset, off_t length)
+Status copyAt(int from, int to, std::int64_t offset, std::int64_t length)
 {
     const DocumentError Shortened{"it became shorter while it was being saved", ChangedWhileSaving};
     off_t in = offset, out = offset;

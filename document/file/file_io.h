@@ -3,8 +3,6 @@
 // file_system.h: a descriptor that closes itself, whole reads and writes at an offset, and
 // the reasons of failures in plain words ("the disk is full"); callers add the file's name.
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -54,16 +52,16 @@ bool noLocks(int error);
 std::string fileSystemOf(int fd);
 
 // Reads from `offset` until `limit` bytes or the end of the file.
-Expected<std::vector<std::uint8_t>> readUpTo(int fd, std::size_t limit, off_t offset = 0);
+Expected<std::vector<std::uint8_t>> readUpTo(int fd, std::size_t limit, std::int64_t offset = 0);
 // The same, appended to `bytes`; on failure `bytes` are as they were.
-Status readOnto(int fd, std::vector<std::uint8_t>& bytes, std::size_t limit, off_t offset);
+Status readOnto(int fd, std::vector<std::uint8_t>& bytes, std::size_t limit, std::int64_t offset);
 // Whether the file holds `bytes` at `offset`, read back through a fixed block on the stack:
 // no memory is taken for a comparison of a whole file.
-Expected<bool> holdsAt(int fd, std::span<const std::uint8_t> bytes, off_t offset);
+Expected<bool> holdsAt(int fd, std::span<const std::uint8_t> bytes, std::int64_t offset);
 // Writes all of `bytes` at `offset`.
-Status writeAt(int fd, std::span<const std::uint8_t> bytes, off_t offset);
+Status writeAt(int fd, std::span<const std::uint8_t> bytes, std::int64_t offset);
 // Copies `length` bytes at `offset` of `from` to the same offset of `to`, in the kernel
 // where it can, else through a small buffer: memory does not grow with the length.
-Status copyAt(int from, int to, off_t offset, off_t length);
+Status copyAt(int from, int to, std::int64_t offset, std::int64_t length);
 
 }  // namespace tessaril::fileio

@@ -43,7 +43,7 @@ Expected<bool> lockForSave(int fd)
 
 Identity Identity::Of(const struct stat& info)
 {
-    return {info.st_dev, info.st_ino, info.st_size,
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), info.st_size,
             static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
@@ -134,6 +134,43 @@ Expected<SaveTarget> openForSave(const std::string& fileName)
         if (attempt == 3)
             return DocumentError{"another file keeps taking its name"};
     }
+}
+
+Expected<ReadableFile> openForLoad(const std::string& fileName)
+{
+    OpenedFile in = openRegular(AT_FDCWD, fileName, O_RDONLY);
+    switch (in.refusal) {
+    case OpenedFile::Refusal::None: break;
+    case OpenedFile::Refusal::Failed: return DocumentError{"cannot be opened: " + reason(in.error), in.error};
+    case OpenedFile::Refusal::Folder: return DocumentError{"is a folder"};
+    case OpenedFile::Refusal::NotRegular: return DocumentError{"is not a regular file"};
+    }
+    return ReadableFile{std::move(in.fd), Identity::Of(in.info), in.info.st_size};
+}
+
+Expected<bool> isSymbolicLink(const std::string& fileName)
+{
+    struct stat named {};
+    if (sys::statAt(AT_FDCWD, fileName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return failed(errno);
+    return S_ISLNK(named.st_mode);
+}
+
+std::string linkTargetOf(const std::string& fileName)
+{
+    std::string target;
+    if (sys::readLink(AT_FDCWD, fileName.c_str(), target) != 0)
+        return fileName;
+    const std::size_t slash = fileName.rfind('/');
+    if (target.empty() || target[0] == '/' || slash == std::string::npos)
+        return target;
+    return fileName.substr(0, slash + 1) + target;
+}
+
+bool isRegularFile(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace tessaril::fileio

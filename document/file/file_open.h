@@ -24,11 +24,12 @@ inline std::string BackupOf(const std::string& name, bool later = false)
     return name + (later ? ".1.bak" : ".bak");
 }
 
-// Which file a read saw: device and inode, length and time of the last change of its bytes.
+// Which file a read saw: the volume and the file's number on it (a device and an inode here),
+// its length and the time of the last change of its bytes.
 struct Identity {
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    off_t Size = 0;
+    std::uint64_t Volume = 0;
+    std::uint64_t Index = 0;
+    std::int64_t Size = 0;
     std::int64_t ModifiedNs = 0;
 
     static Identity Of(const struct stat& info);
@@ -73,6 +74,7 @@ struct SaveTarget {
     struct stat info {};  // with the modification and change times, as the save's read saw them
 
     Identity identity() const { return Identity::Of(info); }
+    std::int64_t size() const { return info.st_size; }
     // The name of its backup in the same folder (BackupOf).
     std::string backupName(bool later = false) const { return BackupOf(base, later); }
 };
@@ -80,5 +82,23 @@ struct SaveTarget {
 // Refusals come back as reasons: "it is a folder", "it is not a regular file",
 // "it is read-only", "permission denied", "it is in use".
 Expected<SaveTarget> openForSave(const std::string& fileName);
+
+// A state file opened for reading, once it has shown itself a regular file (openRegular), with
+// which file it is and its length. A refusal is the sentence that follows the file's name:
+// "cannot be opened: ...", "is a folder", "is not a regular file".
+struct ReadableFile {
+    Descriptor fd;
+    Identity identity;
+    std::int64_t size = 0;
+};
+Expected<ReadableFile> openForLoad(const std::string& fileName);
+
+// Whether the name is a symbolic link, looked at without following it.
+Expected<bool> isSymbolicLink(const std::string& fileName);
+// The file a symbolic link reaches, as a path: its text, taken from the link's folder when it
+// is relative; the link's own name when it cannot be read.
+std::string linkTargetOf(const std::string& fileName);
+// Whether a regular file is at the path.
+bool isRegularFile(const std::string& path);
 
 }  // namespace tessaril::fileio

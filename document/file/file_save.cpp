@@ -556,7 +556,7 @@ Expected<SaveReport> save(SaveTarget& target, const Content& content, const Save
 
 }  // namespace
 
-Expected<SaveReport> saveAt(SaveTarget& target, off_t offset, std::span<const std::uint8_t> oldBytes,
+Expected<SaveReport> saveAt(SaveTarget& target, std::int64_t offset, std::span<const std::uint8_t> oldBytes,
                             std::span<const std::uint8_t> newBytes, const SaveOptions& options,
                             std::span<const std::uint8_t> file)
 {

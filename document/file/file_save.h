@@ -74,7 +74,7 @@ struct SaveReport {
 // length; every other byte stays the file's own. Memory does not grow with the file: the
 // rest reaches a new file by copy_file_range or in bounded blocks. A caller that read the
 // whole file under the lock gives it as `file`, and a new file is written from it instead.
-Expected<SaveReport> saveAt(SaveTarget& target, off_t offset, std::span<const std::uint8_t> oldBytes,
+Expected<SaveReport> saveAt(SaveTarget& target, std::int64_t offset, std::span<const std::uint8_t> oldBytes,
                             std::span<const std::uint8_t> newBytes, const SaveOptions& options,
                             std::span<const std::uint8_t> file = {});
 // Makes `content`, of any length, the whole file, always by a replace. Where a replace
