@@ -39,25 +39,38 @@ double seconds(Clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-// Runs a program on one argument, its output thrown away; its peak memory in KiB.
-long runOnce(const std::string& program, const std::vector<std::string>& args)
+// The argument vector of `program` run on `args`, pointing into them.
+std::vector<char*> argvOf(const std::string& program, const std::vector<std::string>& args)
 {
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    return argv;
+}
+
+// Waits for the child `pid`: its peak resident memory in KiB, or -1 when it did not exit with 0.
+long peakOf(pid_t pid)
+{
+    int status = 0;
+    rusage usage{};
+    if (pid <= 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+// Runs a program on its arguments as quickly as a start can be, its output thrown away;
+// whether it exited with 0.
+bool runOnce(const std::string& program, const std::vector<std::string>& args)
+{
+    std::vector<char*> argv = argvOf(program, args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-        return -1;
+    const bool spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss;
+    return spawned && peakOf(pid) >= 0;
 }
 
 // Peak resident memory in KiB of one run of `program` on `args`, or -1. A child made by
@@ -66,10 +79,7 @@ long runOnce(const std::string& program, const std::vector<std::string>& args)
 // which are few while nothing has been measured yet.
 long peakOfOneRun(const std::string& program, const std::vector<std::string>& args)
 {
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argvOf(program, args);
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
@@ -77,11 +87,7 @@ long peakOfOneRun(const std::string& program, const std::vector<std::string>& ar
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss;
+    return peakOf(pid);
 }
 
 double median(std::vector<double> times)
@@ -162,11 +168,11 @@ int main(int argc, char** argv)
     std::vector<double> startDump, startRead;
     for (int i = 0; i < 200; ++i) {
         auto start = Clock::now();
-        if (runOnce(reader, {one}) < 0)
+        if (!runOnce(reader, {one}))
             return 2;
         startRead.push_back(seconds(Clock::now() - start));
         start = Clock::now();
-        if (runOnce(program, {"dump", one}) < 0)
+        if (!runOnce(program, {"dump", one}))
             return 2;
         startDump.push_back(seconds(Clock::now() - start));
     }

@@ -113,7 +113,7 @@ Expected<LoadedState> LoadSaveState(const std::string& fileName, const std::stri
     auto in = fileio::openForLoad(fileName);
     if (!in)
         return DocumentError{quoted(fileName) + " " + in.error()};
-    auto bytes = readState(in.value().fd.get(), in.value().size);
+    auto bytes = readState(in.value().fd.get(), in.value().identity.Size);
     if (!bytes)
         return DocumentError{quoted(fileName) + " cannot be read: " + bytes.error()};
     in.value().fd.close();
@@ -138,7 +138,7 @@ std::vector<formats::StateEntry> SaveStateEntries(const std::string& fileName)
     const auto in = fileio::openForLoad(fileName);
     if (!in)
         return {};
-    const auto bytes = readState(in.value().fd.get(), in.value().size);
+    const auto bytes = readState(in.value().fd.get(), in.value().identity.Size);
     return bytes ? formats::Entries(bytes.value()) : std::vector<formats::StateEntry>{};
 }
 
@@ -167,7 +167,9 @@ SaveResult WriteSaveState(const std::string& fileName, const SaveRequest& reques
     if (!target)
         return refused(target.error());
     fileio::SaveTarget& file = target.value();
-    const auto bytes = readState(file.fd.get(), file.size());
+    // Which file was opened, as the read below sees it.
+    const fileio::Identity opened = file.identity();
+    const auto bytes = readState(file.fd.get(), opened.Size);
     if (!bytes)
         return refused(bytes.error());
     const auto where = locateValues(bytes.value(), options.Entry);
@@ -176,8 +178,8 @@ SaveResult WriteSaveState(const std::string& fileName, const SaveRequest& reques
     // A name that became a symbolic link, or reaches another file through one, since the load
     // (someone else may have put it there): the question names the file it reaches.
     if (options.Loaded && file.throughLink &&
-        (!options.Loaded->ThroughLink || options.Loaded->File.Volume != file.identity().Volume ||
-         options.Loaded->File.Index != file.identity().Index)) {
+        (!options.Loaded->ThroughLink || options.Loaded->File.Volume != opened.Volume ||
+         options.Loaded->File.Index != opened.Index)) {
         auto now = LoadSaveState(fileName, options.Entry);
         if (!now)
             return refused(now.error());
@@ -193,11 +195,11 @@ SaveResult WriteSaveState(const std::string& fileName, const SaveRequest& reques
         return refused(applied.error());
     if (options.Loaded && !std::ranges::equal(options.Loaded->Bytes, saved)) {
         result.Result = SaveResult::Outcome::Changed;
-        result.Found = {file.identity(), {saved.begin(), saved.end()}};
+        result.Found = {opened, {saved.begin(), saved.end()}};
         return result;
     }
     // A file that is not the one loaded may hold a newer state of the emulator's own.
-    const bool backup = options.KeepBackup || (options.Loaded && options.Loaded->File != file.identity());
+    const bool backup = options.KeepBackup || (options.Loaded && options.Loaded->File != opened);
     auto written = writeBack(file, bytes.value(), where.value(), changed,
                              {.KeepBackup = backup, .BesideFirst = options.FirstBackupMade});
     if (!written && written.errorCode() == fileio::FolderNotWritable)

@@ -145,7 +145,7 @@ Expected<ReadableFile> openForLoad(const std::string& fileName)
     case OpenedFile::Refusal::Folder: return DocumentError{"is a folder"};
     case OpenedFile::Refusal::NotRegular: return DocumentError{"is not a regular file"};
     }
-    return ReadableFile{std::move(in.fd), Identity::Of(in.info), in.info.st_size};
+    return ReadableFile{std::move(in.fd), Identity::Of(in.info)};
 }
 
 Expected<bool> isSymbolicLink(const std::string& fileName)
@@ -170,7 +170,7 @@ std::string linkTargetOf(const std::string& fileName)
 bool isRegularFile(const std::string& path)
 {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return sys::statAt(AT_FDCWD, path.c_str(), &info, 0) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace tessaril::fileio

@@ -74,7 +74,6 @@ struct SaveTarget {
     struct stat info {};  // with the modification and change times, as the save's read saw them
 
     Identity identity() const { return Identity::Of(info); }
-    std::int64_t size() const { return info.st_size; }
     // The name of its backup in the same folder (BackupOf).
     std::string backupName(bool later = false) const { return BackupOf(base, later); }
 };
@@ -84,12 +83,11 @@ struct SaveTarget {
 Expected<SaveTarget> openForSave(const std::string& fileName);
 
 // A state file opened for reading, once it has shown itself a regular file (openRegular), with
-// which file it is and its length. A refusal is the sentence that follows the file's name:
-// "cannot be opened: ...", "is a folder", "is not a regular file".
+// which file it is (its length among that). A refusal is the sentence that follows the file's
+// name: "cannot be opened: ...", "is a folder", "is not a regular file".
 struct ReadableFile {
     Descriptor fd;
     Identity identity;
-    std::int64_t size = 0;
 };
 Expected<ReadableFile> openForLoad(const std::string& fileName);
 
