@@ -1,11 +1,10 @@
 #pragma once
 // What a file carries besides its bytes, given to a new file that takes its place or keeps
-// a copy of it: owner and group, extended attributes (ACLs among them), mode; and the inode
-// flags that no new file gets.
-
-#include <sys/stat.h>
+// a copy of it: owner and group, extended attributes (ACLs among them), mode; and the flags
+// that no new file gets.
 
 #include "document/expected.h"
+#include "document/file/file_system.h"
 
 namespace tessaril::fileio {
 
@@ -19,10 +18,10 @@ enum class Carry {
 // As a backup, where the owner or the group cannot be given the saver keeps the copy, its
 // group bits are cut to the "other" bits when the group is not the file's, and set-id bits
 // are left out: nobody may read more of a backup than of the file.
-Status carryAttributes(int from, int to, const struct stat& info, Carry how);
+Status carryAttributes(int from, int to, const sys::Info& info, Carry how);
 
-// True when the file has inode flags (chattr: append-only, no copy-on-write, no dump...)
-// that a new inode would not get. A file system without flags has none.
-Expected<bool> hasInodeFlags(int fd);
+// True when the file has flags (chattr: append-only, no copy-on-write, no dump...; the hidden
+// or system attribute) that a new file would not get. A file system without flags has none.
+Expected<bool> hasOwnFlags(int fd);
 
 }  // namespace tessaril::fileio

@@ -1,17 +1,11 @@
 #include "document/file/file_io.h"
 
-#include <sys/types.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <system_error>
-#include <utility>
 
 #include "document/file/file_system.h"
-
-// The interface counts offsets and lengths in 64 bits, as off_t does here.
-static_assert(sizeof(off_t) == sizeof(std::int64_t));
 
 namespace tessaril::fileio {
 
@@ -84,21 +78,10 @@ bool noLocks(int error)
 
 std::string fileSystemOf(int fd)
 {
-    // f_type of statfs, from the kernel's magic numbers.
-    // clang-format off
-    static const std::pair<long, const char*> Names[] = {
-        {0x4d44, "FAT"}, {0x2011BAB0, "exFAT"}, {0x5346544e, "NTFS"}, {0x7366746e, "NTFS"},
-        {0x6969, "NFS"}, {0xFF534D42, "CIFS"}, {0xFE534D42, "SMB"}, {0x9660, "ISO 9660"},
-        {0x15013346, "UDF"}, {0x482b, "HFS+"}, {0xEF53, "ext4"}, {0x58465342, "XFS"},
-        {0x9123683E, "Btrfs"}, {0x01021994, "tmpfs"}, {0x794c7630, "overlayfs"}, {0x65735546, "a FUSE file system"},
-    };
-    // clang-format on
-    long type = 0;
-    if (sys::fileSystemType(fd, &type) == 0)
-        for (const auto& [magic, name] : Names)
-            if (magic == type)
-                return name;
-    return "the file system";
+    std::string name;
+    if (sys::fileSystemName(fd, &name) != 0 || name.empty())
+        return "the file system";
+    return name;
 }
 
 Expected<std::vector<std::uint8_t>> readUpTo(int fd, std::size_t limit, std::int64_t offset)
@@ -115,8 +98,8 @@ Status readOnto(int fd, std::vector<std::uint8_t>& bytes, std::size_t limit, std
     bytes.resize(start + limit);
     std::size_t got = 0;
     while (got < limit) {
-        const ssize_t n =
-            sys::pread(fd, bytes.data() + start + got, limit - got, offset + static_cast<off_t>(got));
+        const std::int64_t n =
+            sys::pread(fd, bytes.data() + start + got, limit - got, offset + static_cast<std::int64_t>(got));
         if (n < 0) {
             const int error = errno;
             bytes.resize(start);
@@ -134,8 +117,8 @@ Status writeAt(int fd, std::span<const std::uint8_t> bytes, std::int64_t offset)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n =
-            sys::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
+        const std::int64_t n = sys::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                           offset + static_cast<std::int64_t>(done));
         if (n < 0)
             return failed(errno);
         // A write that takes nothing would take nothing for ever: a disk that cannot.
@@ -152,12 +135,12 @@ Expected<bool> holdsAt(int fd, std::span<const std::uint8_t> bytes, std::int64_t
     std::size_t at = 0;
     while (at < bytes.size()) {
         const std::size_t size = std::min(block.size(), bytes.size() - at);
-        const ssize_t n = sys::pread(fd, block.data(), size, offset + static_cast<off_t>(at));
+        const std::int64_t n = sys::pread(fd, block.data(), size, offset + static_cast<std::int64_t>(at));
         if (n < 0)
             return failed(errno);
         const auto got = static_cast<std::size_t>(n);
-        if (got == 0 ||
-            !std::equal(block.begin(), block.begin() + n, bytes.begin() + static_cast<std::ptrdiff_t>(at)))
+        if (got == 0 || !std::equal(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got),
+                                    bytes.begin() + static_cast<std::ptrdiff_t>(at)))
             return false;
         at += got;
     }
@@ -167,11 +150,11 @@ Expected<bool> holdsAt(int fd, std::span<const std::uint8_t> bytes, std::int64_t
 Status copyAt(int from, int to, std::int64_t offset, std::int64_t length)
 {
     const DocumentError Shortened{"it became shorter while it was being saved", ChangedWhileSaving};
-    off_t in = offset, out = offset;
-    const off_t end = offset + length;
+    std::int64_t in = offset, out = offset;
+    const std::int64_t end = offset + length;
     bool inKernel = true;
     while (inKernel && in < end) {
-        const ssize_t n = sys::copyRange(from, &in, to, &out, static_cast<std::size_t>(end - in));
+        const std::int64_t n = sys::copyRange(from, &in, to, &out, static_cast<std::size_t>(end - in));
         if (n > 0)
             continue;
         if (n == 0)
@@ -182,7 +165,7 @@ Status copyAt(int from, int to, std::int64_t offset, std::int64_t length)
         inKernel = false;
     }
     while (in < end) {
-        const auto size = static_cast<std::size_t>(std::min<off_t>(end - in, 64 * 1024));
+        const auto size = static_cast<std::size_t>(std::min<std::int64_t>(end - in, 64 * 1024));
         auto block = readUpTo(from, size, in);
         if (!block)
             return block.failure();
@@ -190,7 +173,7 @@ Status copyAt(int from, int to, std::int64_t offset, std::int64_t length)
             return Shortened;
         if (auto written = writeAt(to, block.value(), in); !written)
             return written;
-        in += static_cast<off_t>(size);
+        in += static_cast<std::int64_t>(size);
     }
     return Done{};
 }

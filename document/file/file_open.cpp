@@ -1,14 +1,8 @@
 #include "document/file/file_open.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <thread>
-
-#include "document/file/file_system.h"
 
 namespace tessaril::fileio {
 
@@ -29,7 +23,7 @@ Expected<bool> lockForSave(int fd)
 {
     constexpr int Tries = 500;
     for (int tried = 1;; ++tried) {
-        if (sys::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (sys::flock(fd, sys::LockExclusive | sys::LockNoWait) == 0)
             return tried > 1;
         if (noLocks(errno))
             return false;
@@ -41,38 +35,31 @@ Expected<bool> lockForSave(int fd)
 
 }  // namespace
 
-Identity Identity::Of(const struct stat& info)
-{
-    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), info.st_size,
-            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
-}
-
-OpenedFile openRegular(int folder, const std::string& name, int flags)
+OpenedFile openRegular(int folder, const std::string& name, unsigned flags)
 {
     OpenedFile opened;
-    Descriptor probe(sys::openAt(folder, name.c_str(), O_PATH | (flags & O_NOFOLLOW)));
+    Descriptor probe(sys::openAt(folder, name.c_str(), sys::PathOnly | (flags & sys::NoFollow)));
     if (!probe.valid())
         return refused(OpenedFile::Refusal::Failed, errno);
     if (sys::fstat(probe.get(), &opened.info, true) != 0)
         return refused(OpenedFile::Refusal::Failed, errno);
-    if (S_ISDIR(opened.info.st_mode))
+    if (opened.info.folder())
         return refused(OpenedFile::Refusal::Folder);
-    if (!S_ISREG(opened.info.st_mode))
+    if (!opened.info.regular())
         return refused(OpenedFile::Refusal::NotRegular);
 
-    // Opened again through the descriptor itself: the inode just looked at, whatever the name
-    // holds by now. Without /proc, by name again, keeping only the same inode.
-    const std::string self = "/proc/self/fd/" + std::to_string(probe.get());
-    opened.fd = Descriptor(sys::open(self.c_str(), (flags & ~O_NOFOLLOW) | O_NOCTTY));
+    // Opened again through the handle itself: the file just looked at, whatever the name holds
+    // by now. Where the system cannot, by name again, keeping only the same file.
+    opened.fd = Descriptor(sys::reopen(probe.get(), flags & ~sys::NoFollow));
     if (opened.fd.valid())
         return opened;
-    if (errno != ENOENT || ::access("/proc/self/fd", F_OK) == 0)
+    if (errno != EOPNOTSUPP)
         return refused(OpenedFile::Refusal::Failed, errno);
-    opened.fd = Descriptor(sys::openAt(folder, name.c_str(), flags | O_NOCTTY | O_NONBLOCK));
-    struct stat reopened {};
+    opened.fd = Descriptor(sys::openAt(folder, name.c_str(), flags | sys::NoBlock));
+    sys::Info reopened;
     if (!opened.fd.valid() || sys::fstat(opened.fd.get(), &reopened) != 0)
         return refused(OpenedFile::Refusal::Failed, errno);
-    if (!sameFile(reopened, opened.info))
+    if (!sys::sameFile(reopened, opened.info))
         return refused(OpenedFile::Refusal::Failed, ESTALE);
     return opened;
 }
@@ -82,29 +69,27 @@ Expected<SaveTarget> openForSave(const std::string& fileName)
     SaveTarget target;
     if (fileName.empty())
         return failed(ENOENT);
-    const std::size_t slash = fileName.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : fileName.substr(0, slash);
+    const std::size_t slash = sys::lastSeparator(fileName);
+    const std::string folder = slash == std::string::npos ? "." : sys::folderPart(fileName, slash);
     target.base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
     if (target.base.empty())
         return DocumentError{"it is a folder"};
 
     // The folder as the path names it (the kernel follows any link in it), and the file by
     // its name in that folder: the name that a replace renames over is the one that was opened.
-    target.folder = Descriptor(sys::open(folder.c_str(), O_RDONLY | O_DIRECTORY));
+    target.folder = Descriptor(sys::open(folder.c_str(), sys::ReadOnly | sys::FolderOnly));
     target.folderReadable = target.folder.valid();
     if (!target.folderReadable) {
         if (errno != EACCES)
             return failed(errno);
-        target.folder = Descriptor(sys::open(folder.c_str(), O_PATH | O_DIRECTORY));
+        target.folder = Descriptor(sys::open(folder.c_str(), sys::PathOnly | sys::FolderOnly));
         if (!target.folder.valid())
             return failed(errno);
     }
     // A save that waited for the lock may find the name given to the file another save made.
     for (int attempt = 1;; ++attempt) {
-        // For writing without O_CREAT: a save never makes a file of its own.
-        OpenedFile opened = openRegular(target.folder.get(), target.base, O_RDWR);
+        // For writing, never with sys::Create: a save never makes a file of its own.
+        OpenedFile opened = openRegular(target.folder.get(), target.base, sys::ReadWrite);
         switch (opened.refusal) {
         case OpenedFile::Refusal::None: break;
         case OpenedFile::Refusal::Failed: return failed(opened.error);
@@ -112,18 +97,18 @@ Expected<SaveTarget> openForSave(const std::string& fileName)
         case OpenedFile::Refusal::NotRegular: return DocumentError{"it is not a regular file"};
         }
         // A privileged process may open a read-only file for writing; it is still refused.
-        if ((opened.info.st_mode & 0222) == 0)
+        if ((opened.info.mode & 0222) == 0)
             return DocumentError{"it is read-only"};
         auto waited = lockForSave(opened.fd.get());
         if (!waited)
             return waited.failure();
-        struct stat named {};
-        if (sys::statAt(target.folder.get(), target.base.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        sys::Info named;
+        if (sys::statAt(target.folder.get(), target.base.c_str(), &named, false) != 0)
             return failed(errno);
-        target.throughLink = S_ISLNK(named.st_mode);
-        if (target.throughLink && sys::statAt(target.folder.get(), target.base.c_str(), &named, 0) != 0)
+        target.throughLink = named.link();
+        if (target.throughLink && sys::statAt(target.folder.get(), target.base.c_str(), &named, true) != 0)
             return failed(errno);
-        if (sameFile(named, opened.info)) {
+        if (sys::sameFile(named, opened.info)) {
             // As another save that held the lock left it.
             if (waited.value() && sys::fstat(opened.fd.get(), &opened.info, true) != 0)
                 return failed(errno);
@@ -138,7 +123,7 @@ Expected<SaveTarget> openForSave(const std::string& fileName)
 
 Expected<ReadableFile> openForLoad(const std::string& fileName)
 {
-    OpenedFile in = openRegular(AT_FDCWD, fileName, O_RDONLY);
+    OpenedFile in = openRegular(sys::CurrentFolder, fileName, sys::ReadOnly);
     switch (in.refusal) {
     case OpenedFile::Refusal::None: break;
     case OpenedFile::Refusal::Failed: return DocumentError{"cannot be opened: " + reason(in.error), in.error};
@@ -150,27 +135,27 @@ Expected<ReadableFile> openForLoad(const std::string& fileName)
 
 Expected<bool> isSymbolicLink(const std::string& fileName)
 {
-    struct stat named {};
-    if (sys::statAt(AT_FDCWD, fileName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+    sys::Info named;
+    if (sys::statAt(sys::CurrentFolder, fileName.c_str(), &named, false) != 0)
         return failed(errno);
-    return S_ISLNK(named.st_mode);
+    return named.link();
 }
 
 std::string linkTargetOf(const std::string& fileName)
 {
     std::string target;
-    if (sys::readLink(AT_FDCWD, fileName.c_str(), target) != 0)
+    if (sys::readLink(sys::CurrentFolder, fileName.c_str(), target) != 0)
         return fileName;
-    const std::size_t slash = fileName.rfind('/');
-    if (target.empty() || target[0] == '/' || slash == std::string::npos)
+    const std::size_t slash = sys::lastSeparator(fileName);
+    if (target.empty() || sys::isAbsolute(target) || slash == std::string::npos)
         return target;
     return fileName.substr(0, slash + 1) + target;
 }
 
 bool isRegularFile(const std::string& path)
 {
-    struct stat info {};
-    return sys::statAt(AT_FDCWD, path.c_str(), &info, 0) == 0 && S_ISREG(info.st_mode);
+    sys::Info info;
+    return sys::statAt(sys::CurrentFolder, path.c_str(), &info, true) == 0 && info.regular();
 }
 
 }  // namespace tessaril::fileio

@@ -1,12 +1,9 @@
 #pragma once
-// Opening a state file for a load or a save. The kernel follows symbolic links, so that its
-// protections (fs.protected_symlinks) apply; the type is checked through an O_PATH descriptor
-// before the file is opened for reading, so that a device or a FIFO is never opened at all.
-// A save also opens the folder that names the file and takes the name from it, and holds an
-// advisory lock (flock) on the file for as long as the target lives.
-
-#include <sys/stat.h>
-#include <sys/types.h>
+// Opening a state file for a load or a save. The system follows symbolic links, so that its
+// protections (fs.protected_symlinks) apply; the type is checked through a handle that only
+// looks (sys::PathOnly) before the file is opened for reading, so that a device or a FIFO is
+// never opened at all. A save also opens the folder that names the file and takes the name
+// from it, and holds an advisory lock on the file for as long as the target lives.
 
 #include <cstdint>
 #include <string>
@@ -14,6 +11,7 @@
 
 #include "document/expected.h"
 #include "document/file/file_io.h"
+#include "document/file/file_system.h"
 
 namespace tessaril::fileio {
 
@@ -24,23 +22,21 @@ inline std::string BackupOf(const std::string& name, bool later = false)
     return name + (later ? ".1.bak" : ".bak");
 }
 
-// Which file a read saw: the volume and the file's number on it (a device and an inode here),
-// its length and the time of the last change of its bytes.
+// Which file a read saw: the volume and the file's number on it (a device and an inode, or a
+// volume's serial number and a file index), its length and the time of the last change of its
+// bytes.
 struct Identity {
     std::uint64_t Volume = 0;
     std::uint64_t Index = 0;
     std::int64_t Size = 0;
     std::int64_t ModifiedNs = 0;
 
-    static Identity Of(const struct stat& info);
+    static Identity Of(const sys::Info& info)
+    {
+        return {info.volume, info.index, info.size, info.modifiedNs};
+    }
     friend bool operator==(const Identity&, const Identity&) = default;
 };
-
-// Whether two looks saw the same inode.
-inline bool sameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // What a read of a file saw: which file it was, and the bytes that a save of it reads and
 // writes. A load keeps it for the save, which compares it with what the file holds then.
@@ -54,24 +50,24 @@ struct Snapshot {
 struct OpenedFile {
     enum class Refusal { None, Failed, Folder, NotRegular };
     Descriptor fd;
-    struct stat info {};  // with the modification time
+    sys::Info info;  // with the times
     Refusal refusal = Refusal::None;
     int error = 0;  // errno when Failed
 };
 
-// Opens `name` in `folder` (AT_FDCWD: a path) with `flags` once an O_PATH descriptor has shown
-// a regular file; whatever else is refused without being opened.
-OpenedFile openRegular(int folder, const std::string& name, int flags);
+// Opens `name` in `folder` (sys::CurrentFolder: a path) with `flags` (sys::OpenFlag) once a
+// handle that only looks has shown a regular file; whatever else is refused without being opened.
+OpenedFile openRegular(int folder, const std::string& name, unsigned flags);
 
 // The file a save writes, open for reading and writing and locked, and the folder its name
 // is in.
 struct SaveTarget {
     std::string base;  // the name within the folder
     Descriptor folder;
-    bool folderReadable = false;  // false: only an O_PATH descriptor (no flush, no listing)
+    bool folderReadable = false;  // false: only a handle that looks (no flush, no listing)
     bool throughLink = false;     // the name is a symbolic link that the kernel followed
     Descriptor fd;
-    struct stat info {};  // with the modification and change times, as the save's read saw them
+    sys::Info info;  // with the times, as the save's read saw them
 
     Identity identity() const { return Identity::Of(info); }
     // The name of its backup in the same folder (BackupOf).

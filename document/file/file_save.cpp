@@ -1,8 +1,5 @@
 #include "document/file/file_save.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -43,13 +40,13 @@ struct Way {
 // A sticky folder lets only the owners of the file or the folder rename over the file.
 Expected<bool> stickyForbids(const SaveTarget& target)
 {
-    const uid_t self = ::geteuid();
-    if (self == 0 || target.info.st_uid == self)
+    const std::uint32_t self = sys::effectiveUser();
+    if (self == 0 || target.info.owner == self)
         return false;
-    struct stat folder {};
+    sys::Info folder;
     if (sys::fstat(target.folder.get(), &folder) != 0)
         return failed(errno);
-    return (folder.st_mode & S_ISVTX) && folder.st_uid != self;
+    return folder.sticky() && folder.owner != self;
 }
 
 // Replace or write in place, and why. Asked first with no failure. Asked again with the
@@ -73,40 +70,40 @@ Expected<Way> chooseWay(const SaveTarget& target, const DocumentError* replaceFa
         return Way{false, "its folder cannot be read"};
     if (target.throughLink)
         return Way{false, "it is reached through a symbolic link"};
-    if (target.info.st_nlink > 1)
+    if (target.info.links > 1)
         return Way{false, "it has more than one hard link"};
     auto sticky = stickyForbids(target);
     if (!sticky)
         return chooseWay(target, &sticky.failure());
     if (sticky.value())
         return Way{false, "its folder is sticky and neither the folder nor the file is yours"};
-    auto flags = hasInodeFlags(target.fd.get());
+    auto flags = hasOwnFlags(target.fd.get());
     if (!flags)
         return chooseWay(target, &flags.failure());
     if (flags.value())
-        return Way{false, "it has inode flags (chattr) that a new file would not get"};
+        return Way{false, "it has flags (chattr) or attributes that a new file would not get"};
     return Way{true, {}};
 }
 
 // What the new file holds: `bytes` at `offset` among the old file's own bytes (copied from it,
 // or written from `file` when the caller read it whole), or (whole) nothing but `bytes`.
 struct Content {
-    off_t offset = 0;
+    std::int64_t offset = 0;
     std::span<const std::uint8_t> oldBytes;
     std::span<const std::uint8_t> bytes;
     bool whole = false;
     std::span<const std::uint8_t> file;
     // What the save read, at readAt: the file must still hold it when it changes.
     std::span<const std::uint8_t> read;
-    off_t readAt = 0;
+    std::int64_t readAt = 0;
 };
 
 Status writeContent(const SaveTarget& target, int to, const Content& content)
 {
     if (content.whole)
         return writeAt(to, content.bytes, 0);
-    const off_t end = content.offset + static_cast<off_t>(content.bytes.size());
-    const auto rest = [&](off_t from, off_t length) {
+    const std::int64_t end = content.offset + static_cast<std::int64_t>(content.bytes.size());
+    const auto rest = [&](std::int64_t from, std::int64_t length) {
         if (content.file.empty())
             return copyAt(target.fd.get(), to, from, length);
         return writeAt(
@@ -116,15 +113,10 @@ Status writeContent(const SaveTarget& target, int to, const Content& content)
         return before;
     if (auto written = writeAt(to, content.bytes, content.offset); !written)
         return written;
-    return rest(end, target.info.st_size - end);
+    return rest(end, target.info.size - end);
 }
 
 const DocumentError Changed{"it changed while it was being saved", ChangedWhileSaving};
-
-bool sameTime(const struct timespec& a, const struct timespec& b)
-{
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
 
 // Whether the opened file holds still what the save read: the bytes read, then its length,
 // its modification time and (`changeToo`) change time. The bytes are compared block by block,
@@ -138,11 +130,11 @@ Expected<bool> stillAsRead(const SaveTarget& target, const Content& content, boo
         if (!holds || !holds.value())
             return holds;
     }
-    struct stat now {};
+    sys::Info now;
     if (sys::fstat(target.fd.get(), &now, true) != 0)
         return failed(errno);
-    return now.st_size == target.info.st_size && sameTime(now.st_mtim, target.info.st_mtim) &&
-           (!changeToo || sameTime(now.st_ctim, target.info.st_ctim));
+    return now.size == target.info.size && now.modifiedNs == target.info.modifiedNs &&
+           (!changeToo || now.changedNs == target.info.changedNs);
 }
 
 // A failed look at the name stops the save: it is no reason to write in place.
@@ -155,11 +147,11 @@ DocumentError lookFailed(int error)
 // compare with, when nothing else of it moved.
 Status ownNameChange(SaveTarget& target)
 {
-    struct stat now {};
+    sys::Info now;
     if (sys::fstat(target.fd.get(), &now, true) != 0)
         return lookFailed(errno);
-    if (now.st_size == target.info.st_size && sameTime(now.st_mtim, target.info.st_mtim))
-        target.info.st_ctim = now.st_ctim;
+    if (now.size == target.info.size && now.modifiedNs == target.info.modifiedNs)
+        target.info.changedNs = now.changedNs;
     return Done{};
 }
 
@@ -167,11 +159,10 @@ Status ownNameChange(SaveTarget& target)
 // written.
 Status checkUnchanged(const SaveTarget& target, const Content& content)
 {
-    struct stat named {};
-    const int follow = target.throughLink ? 0 : AT_SYMLINK_NOFOLLOW;
-    if (sys::statAt(target.folder.get(), target.base.c_str(), &named, follow) != 0)
+    sys::Info named;
+    if (sys::statAt(target.folder.get(), target.base.c_str(), &named, target.throughLink) != 0)
         return errno == ENOENT ? Changed : lookFailed(errno);
-    if (!sameFile(named, target.info))
+    if (!sys::sameFile(named, target.info))
         return Changed;
     auto still = stillAsRead(target, content);
     if (!still)
@@ -248,7 +239,7 @@ Expected<Temporary> namedNewFile(const SaveTarget& target, Carry how, Write writ
 Status copyForBackup(const SaveTarget& target, Backup& backup)
 {
     auto made = namedNewFile(target, Carry::AsBackup,
-                             [&](int fd) { return copyAt(target.fd.get(), fd, 0, target.info.st_size); });
+                             [&](int fd) { return copyAt(target.fd.get(), fd, 0, target.info.size); });
     if (!made)
         return made.failure();
     backup.name.set(made.value().name.name());
@@ -424,9 +415,9 @@ Status replaceFile(SaveTarget& target, const Content& content, const SaveOptions
     if (exchanged) {
         // The temporary's name holds what the file's name held: the opened file, or one that
         // another program put there during the save, which gets its name back.
-        struct stat held {};
-        if (sys::statAt(folder, temporary.name.name(), &held, AT_SYMLINK_NOFOLLOW) == 0 &&
-            !sameFile(held, target.info)) {
+        sys::Info held;
+        if (sys::statAt(folder, temporary.name.name(), &held, false) == 0 &&
+            !sys::sameFile(held, target.info)) {
             if (sys::exchange(folder, temporary.name.name(), folder, base) == 0) {
                 unnameBackup(target, older, report);
                 return Changed;
@@ -462,7 +453,7 @@ Status replaceFile(SaveTarget& target, const Content& content, const SaveOptions
 // the file, in one call: a save killed at any instant leaves all of them or none. The bytes
 // between two changes are the read's, which the look just before has found in the file.
 Status writeChanged(int fd, std::span<const std::uint8_t> from, std::span<const std::uint8_t> to,
-                    off_t offset)
+                    std::int64_t offset)
 {
     const auto first = std::mismatch(from.begin(), from.end(), to.begin()).first - from.begin();
     const auto last = std::mismatch(from.rbegin(), from.rend(), to.rbegin()).first - from.rbegin();
@@ -470,7 +461,7 @@ Status writeChanged(int fd, std::span<const std::uint8_t> from, std::span<const 
     if (first >= end)
         return Done{};
     return writeAt(fd, to.subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(end - first)),
-                   offset + static_cast<off_t>(first));
+                   offset + static_cast<std::int64_t>(first));
 }
 
 // The changed bytes written into the file, then flushed; a copy of it first for the backup.
@@ -561,10 +552,10 @@ Expected<SaveReport> saveAt(SaveTarget& target, std::int64_t offset, std::span<c
                             std::span<const std::uint8_t> file)
 {
     if (oldBytes.size() != newBytes.size() || offset < 0 ||
-        offset + static_cast<off_t>(newBytes.size()) > target.info.st_size)
+        offset + static_cast<std::int64_t>(newBytes.size()) > target.info.size)
         return DocumentError{"the bytes to save do not fit the file"};
     // A file read whole that is not as long as it was when opened changed meanwhile.
-    if (!file.empty() && file.size() != static_cast<std::size_t>(target.info.st_size))
+    if (!file.empty() && file.size() != static_cast<std::size_t>(target.info.size))
         return DocumentError{"its length changed while it was being saved", ChangedWhileSaving};
     Content content{offset, oldBytes, newBytes, false, file, oldBytes, offset};
     if (!file.empty())

@@ -7,7 +7,7 @@
 // the same folder, written, flushed, checked to still hold the opened file's name, renamed
 // over it, the folder flushed) when that loses nothing. Otherwise it writes the changed
 // bytes into the file itself and flushes them: when the file has more than one link, is
-// reached through a symbolic link, has inode flags (chattr) a new inode would not carry, when
+// reached through a symbolic link, has inode flags (chattr) or attributes a new inode would not carry, when
 // its folder cannot be read or is sticky and neither file nor folder ours, and when the
 // temporary cannot be made, given all the file carries besides its bytes, or written, for a
 // reason by which a replace cannot be done by design (a short table of errnos). Any other
@@ -21,18 +21,16 @@
 // (RENAME_EXCHANGE); the temporary's name then holds what the file's name held. Not the
 // opened file (a file renamed over it), the two are exchanged back and the save stops as
 // changed. The opened file written meanwhile is kept as the backup, and the report says so
-// (newerKept). Where the names cannot be exchanged, the opened file is looked at after the
-// rename and kept the same way, as a copy. A write in place writes the changed bytes in one
-// call, from the first to the last, right after the look has found the read's bytes between
-// them in the file; written run by run, a save killed between two runs would leave part.
+// (newerKept). Where the names cannot be exchanged (Windows among them), the opened file is looked at after
+// the rename and kept the same way, as a copy. A write in place writes the changed bytes in one call, from
+// the first to the last, right after the look has found the read's bytes between them in the file; written
+// run by run, a save killed between two runs would leave part.
 //
 // A backup, when asked for, is named NAME.bak (or NAME.1.bak, see SaveOptions) before the
 // file changes: the old inode itself when the file is replaced and the file system has hard
 // links, else a flushed copy with the file's owner, mode and ACL. An older backup of that
 // name stays under a temporary name until the file has its new bytes, and is put back when
 // the save stops.
-
-#include <sys/types.h>
 
 #include <cstdint>
 #include <span>

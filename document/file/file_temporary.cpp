@@ -1,9 +1,5 @@
 #include "document/file/file_temporary.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <vector>
@@ -45,7 +41,7 @@ std::string temporaryStem(const std::string& base)
 // A file system without locks leaves temporaries unlocked; nothing else may.
 Status lockTemporary(int fd)
 {
-    if (sys::flock(fd, LOCK_EX | LOCK_NB) == 0 || noLocks(errno))
+    if (sys::flock(fd, sys::LockExclusive | sys::LockNoWait) == 0 || noLocks(errno))
         return Done{};
     return failed(errno);
 }
@@ -72,17 +68,18 @@ Expected<std::string> freshName(const std::string& base, Take take)
 bool removeLeftover(const SaveTarget& target, const std::string& name)
 {
     const int folder = target.folder.get();
-    struct stat info {};
-    if (sys::statAt(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+    sys::Info info;
+    if (sys::statAt(folder, name.c_str(), &info, false) != 0 || !info.regular())
         return false;
     // Another name of the file this save holds locked: no live save is using it.
-    if (sameFile(info, target.info))
+    if (sys::sameFile(info, target.info))
         return sys::unlink(folder, name.c_str()) == 0;
-    if (info.st_uid != ::geteuid() && info.st_uid != target.info.st_uid)
+    if (info.owner != sys::effectiveUser() && info.owner != target.info.owner)
         return false;
-    OpenedFile opened = openRegular(folder, name, O_RDONLY | O_NOFOLLOW);
-    return opened.refusal == OpenedFile::Refusal::None && sameFile(opened.info, info) &&
-           sys::flock(opened.fd.get(), LOCK_EX | LOCK_NB) == 0 && sys::unlink(folder, name.c_str()) == 0;
+    OpenedFile opened = openRegular(folder, name, sys::ReadOnly | sys::NoFollow);
+    return opened.refusal == OpenedFile::Refusal::None && sys::sameFile(opened.info, info) &&
+           sys::flock(opened.fd.get(), sys::LockExclusive | sys::LockNoWait) == 0 &&
+           sys::unlink(folder, name.c_str()) == 0;
 }
 
 }  // namespace
@@ -116,8 +113,8 @@ Expected<Temporary> makeTemporary(int folder, const std::string& base, bool unna
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return failed(errno);
         auto name = freshName(base, [&](const char* candidate) {
-            made.fd =
-                Descriptor(sys::openAt(folder, candidate, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));
+            made.fd = Descriptor(sys::openAt(
+                folder, candidate, sys::ReadWrite | sys::Create | sys::Exclusive | sys::NoFollow, 0600));
             return made.fd.valid() ? 0 : -1;
         });
         if (!name)
@@ -145,21 +142,20 @@ bool removeLeftovers(const SaveTarget& target)
     // A save killed between naming the old file NAME.bak and renaming the new file over it
     // leaves the file under both names; as a backup it would take every later write in place.
     for (const std::string& backup : {target.backupName(false), target.backupName(true)}) {
-        struct stat info {};
-        if (target.info.st_nlink > 1 &&
-            sys::statAt(folder, backup.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            sameFile(info, target.info) && sys::unlink(folder, backup.c_str()) == 0)
+        sys::Info info;
+        if (target.info.links > 1 && sys::statAt(folder, backup.c_str(), &info, false) == 0 &&
+            sys::sameFile(info, target.info) && sys::unlink(folder, backup.c_str()) == 0)
             removed = true;
     }
     // A save's first name is the first fixed one while that is free, and it is the last of its
     // names to go (the new file's, renamed over the file after the backup's); the leftovers of
     // a killed save are removed before the next one names anything. So where there are
     // leftovers, that name is taken.
-    struct stat info {};
-    if (sys::statAt(folder, temporaryName(target.base, 0).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+    sys::Info info;
+    if (sys::statAt(folder, temporaryName(target.base, 0).c_str(), &info, false) != 0 ||
         !target.folderReadable)
         return removed;
-    Descriptor listing(sys::openAt(folder, ".", O_RDONLY | O_DIRECTORY));
+    Descriptor listing(sys::openAt(folder, ".", sys::ReadOnly | sys::FolderOnly));
     std::vector<std::string> names;
     if (!listing.valid() || sys::readFolder(listing.get(), names) != 0)
         return removed;

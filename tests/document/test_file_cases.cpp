@@ -732,7 +732,7 @@ TEST_F(SaveCases, InodeFlagsAreKeptByWritingInPlace)
     const SaveResult saved = save(state, true);
     ASSERT_TRUE(saved.ok()) << saved.error();
     EXPECT_EQ(saved.Report.way, fileio::SaveReport::Way::InPlace);
-    EXPECT_EQ(saved.Report.wayReason, "it has inode flags (chattr) that a new file would not get");
+    EXPECT_EQ(saved.Report.wayReason, "it has flags (chattr) or attributes that a new file would not get");
     EXPECT_EQ(statOf(state).st_ino, inode);
     EXPECT_EQ(readFile(state), m_new);
     EXPECT_EQ(readFile(m_folder / "game.zst.bak"), m_old);

@@ -4,10 +4,16 @@
 // an interrupted call is made again and never fails the save. Then one table of the faults
 // that decide the way: a disk error at each step of a replace, each failure after which a
 // save writes in place, and a file that changes between the calls.
+//
+// On Windows (under Wine) the calls are Windows' own, and only the length and the links of the
+// file are its to keep: the owner, mode and attributes, the table's calls (which name the Linux
+// way of saving) and a folder moved while files in it are open are Linux's.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +23,7 @@
 
 #include "document/file/file_io.h"
 #include "document/file/file_save.h"
+#include "document/file/file_system.h"
 #include "document/file/file_temporary.h"
 #include "fault_plans.h"
 #include "fixture/crash_edit.h"
@@ -30,7 +37,7 @@ using namespace tessaril::testing;
 namespace fs = std::filesystem;
 using Way = fileio::SaveReport::Way;
 
-constexpr mode_t StateMode = 0640;
+constexpr std::uint32_t StateMode = 0640;
 const char* const Attribute = "user.tessaril-origin";
 const std::string AttributeValue = "kept through every save";
 const Bytes OlderBackup(64, 0x42);  // a backup from an earlier run
@@ -58,9 +65,11 @@ protected:
     void SetUp() override
     {
         StateFolder::SetUp();
+#ifndef _WIN32
         // Run as root, the state belongs to another user: a new file must be given its owner.
         m_owner = ::geteuid() == 0 ? 65534 : ::geteuid();
         m_group = ::geteuid() == 0 ? 65534 : ::getegid();
+#endif
     }
 
     // The state of that kind (under the same name whatever its kind: the editor knows a state
@@ -89,10 +98,12 @@ protected:
         fs::remove_all(m_folder);
         fs::create_directories(m_folder / "links");
         m_path = stateFile(m_old);
+#ifndef _WIN32
         ASSERT_EQ(::chmod(m_path.c_str(), StateMode), 0);
         ASSERT_EQ(::chown(m_path.c_str(), m_owner, m_group), 0);
         m_hasAttribute =
             ::setxattr(m_path.c_str(), Attribute, AttributeValue.data(), AttributeValue.size(), 0) == 0;
+#endif
         if (secondLink)
             fs::create_hard_link(m_path, m_folder / "links" / "game.zst");
         writeFile(m_folder / "game.zst.bak", OlderBackup);
@@ -126,22 +137,26 @@ protected:
     // What is left of the file's attributes, for a check that they all stayed.
     void checkKept(bool secondLink)
     {
+        const auto size = fs::file_size(m_path);
+        EXPECT_TRUE(size == m_old.size() || size == m_new.size());
+        EXPECT_EQ(fs::hard_link_count(m_path), secondLink ? 2u : 1u);
+#ifndef _WIN32
         struct stat info {};
         ASSERT_EQ(::stat(m_path.c_str(), &info), 0);
-        EXPECT_TRUE(info.st_size == static_cast<off_t>(m_old.size()) ||
-                    info.st_size == static_cast<off_t>(m_new.size()));
         EXPECT_EQ(info.st_mode & 07777, StateMode);
         EXPECT_EQ(info.st_uid, m_owner);
         EXPECT_EQ(info.st_gid, m_group);
-        EXPECT_EQ(info.st_nlink, secondLink ? 2u : 1u);
+#endif
         if (secondLink) {
             EXPECT_EQ(readFile(m_folder / "links" / "game.zst"), readFile(m_path));
         }
         if (m_hasAttribute) {
             char value[64] = {};
-            const ssize_t size = ::getxattr(m_path.c_str(), Attribute, value, sizeof value);
-            EXPECT_EQ(std::string(value, static_cast<std::size_t>(std::max<ssize_t>(size, 0))),
+#ifndef _WIN32
+            const ssize_t got = ::getxattr(m_path.c_str(), Attribute, value, sizeof value);
+            EXPECT_EQ(std::string(value, static_cast<std::size_t>(std::max<ssize_t>(got, 0))),
                       AttributeValue);
+#endif
         }
         for (const std::string& name : entries())
             EXPECT_TRUE(name == "game.zst" || name == "game.zst.bak" || name == "links")
@@ -161,8 +176,8 @@ protected:
     Bytes m_slotSaved;
     std::string m_path;
     SaveRequest m_request;
-    uid_t m_owner = 0;
-    gid_t m_group = 0;
+    std::uint32_t m_owner = 0;
+    std::uint32_t m_group = 0;
     bool m_hasAttribute = false;
 };
 
@@ -254,6 +269,20 @@ TEST_P(SaveFaults, BytesAreFlushedBeforeTheyCountAsSaved)
     };
     auto count = [&](sys::Call call) { return std::count(calls.begin(), calls.end(), call); };
     EXPECT_EQ(count(sys::Call::ReadFolder), 0) << "a save with no leftover reads no folder";
+#ifdef _WIN32
+    // Windows swaps no names: each exchange asked for is refused, and a rename written through
+    // to disk (MoveFileExW) takes its place; the folder needs no flush of its own.
+    if (GetParam().secondLink) {
+        EXPECT_EQ(count(sys::Call::Rename), 1) << "the backup copy's name";
+        EXPECT_LT(first(sys::Call::Fsync), last(sys::Call::Rename)) << "the copy is flushed before its name";
+        EXPECT_LT(last(sys::Call::Rename), last(sys::Call::Pwrite));
+        EXPECT_GT(last(sys::Call::Fdatasync), last(sys::Call::Pwrite));
+    } else {
+        EXPECT_EQ(count(sys::Call::Rename), 2) << "the backup's name and the file's";
+        EXPECT_LT(first(sys::Call::Fsync), first(sys::Call::Rename));
+        EXPECT_EQ(count(sys::Call::Fdatasync), 0);
+    }
+#else
     if (GetParam().secondLink) {
         // The backup copy is flushed before it takes its name (exchanged with the older
         // backup's), and its folder after; both before the file is written.
@@ -275,6 +304,7 @@ TEST_P(SaveFaults, BytesAreFlushedBeforeTheyCountAsSaved)
         EXPECT_EQ(count(sys::Call::Fdatasync), 0);
         EXPECT_EQ(count(sys::Call::OpenTemporary), 1);
     }
+#endif
 }
 
 // An emulator saving its state at one call of the save, as emulators do: it truncates the
@@ -382,6 +412,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                                     : "Replaced");
     });
 
+#ifndef _WIN32
 // ---- The table -------------------------------------------------------------------------
 
 // Fails the `occurrence`th call of one kind (negative: counted from the last) with `error`,
@@ -663,23 +694,24 @@ TEST_F(FaultFolder, FolderMovedDuringTheSaveKeepsTheSaveWithItsFile)
     EXPECT_EQ(entries(), std::vector<std::string>{"game.zst"});
     fs::remove_all(moved);
 }
+#endif
 
 // A save whose bytes are the file's own writes nothing: one flush, and the file stays its inode.
 TEST_F(FaultFolder, SaveOfTheSameBytesWritesNothing)
 {
     reset(false);
     const std::string path = stateFile(m_new);
-    struct stat before {};
-    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    sys::Info before;
+    ASSERT_EQ(sys::statAt(sys::CurrentFolder, path.c_str(), &before, true), 0);
     FailNth recorded;
     const SaveResult saved = save(recorded);
     ASSERT_TRUE(saved.ok()) << saved.error();
     EXPECT_EQ(saved.Report.way, Way::Unchanged);
     EXPECT_FALSE(saved.Report.backupKept);
     EXPECT_TRUE(saved.Report.backupTrouble.empty()) << "nothing was at stake: no backup is missed";
-    struct stat after {};
-    ASSERT_EQ(::stat(path.c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
+    sys::Info after;
+    ASSERT_EQ(sys::statAt(sys::CurrentFolder, path.c_str(), &after, true), 0);
+    EXPECT_TRUE(sys::sameFile(after, before));
     const auto& calls = recorded.calls;
     for (sys::Call written : {sys::Call::Pwrite, sys::Call::OpenTemporary, sys::Call::Rename, sys::Call::Link,
                               sys::Call::CopyRange, sys::Call::Fsync})
@@ -700,8 +732,10 @@ TEST(Reasons, AreSaidInPlainWords)
     // clang-format on
     for (auto [error, text] : cases)
         EXPECT_EQ(fileio::reason(error), text) << error;
+#ifndef _WIN32
     // Anything rarer keeps the system's words, starting in lower case like the rest.
     EXPECT_EQ(fileio::reason(ENOTUNIQ), "name not unique on network");
+#endif
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "document/file/file_system.h"
 #include "document/formats/state_formats.h"
 #include "document/formats/zip_library.h"
 #include "fixture/crash_edit.h"
@@ -475,10 +476,11 @@ Bytes remembered(const Bytes& file, const FormCase& c)
     return Bytes(data.begin() + std::ptrdiff_t(from), data.begin() + std::ptrdiff_t(c.workRam() + 0x3F32));
 }
 
-ino_t inodeOf(const std::string& path)
+// The file's number on its volume: the same while a save writes it in place.
+std::uint64_t fileIndexOf(const std::string& path)
 {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+    sys::Info info;
+    return sys::statAt(sys::CurrentFolder, path.c_str(), &info, true) == 0 ? info.index : 0;
 }
 
 // Every form saved as a file: the same form (header and compression), once unpacked exactly
@@ -547,13 +549,13 @@ TEST_F(StateForms, EveryFormIsSavedInItsOwnForm)
         const auto reloaded = LoadSaveState(path);
         ASSERT_TRUE(reloaded.ok()) << reloaded.error();
         EXPECT_EQ(reloaded.value().Snapshot.Bytes, remembered(after, c));
-        const ino_t inode = inodeOf(path);
+        const std::uint64_t index = fileIndexOf(path);
         const SaveResult again =
             WriteSaveState(path, request, {.KeepBackup = true, .Loaded = reloaded.value().Snapshot});
         ASSERT_TRUE(again.ok()) << again.error();
         EXPECT_EQ(again.Report.way, fileio::SaveReport::Way::Unchanged);
         EXPECT_EQ(readFile(path), after);
-        EXPECT_EQ(inodeOf(path), inode);
+        EXPECT_EQ(fileIndexOf(path), index);
         EXPECT_EQ(readFile(m_folder / "state.bak"), before) << "a save that wrote nothing kept no backup";
     }
 }
@@ -589,7 +591,7 @@ TEST_F(StateForms, CompressedStateThatANewFileCannotReplaceIsRefused)
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
         const std::string path = stateFile(slot, "snes9x.000");
-        const ino_t inode = inodeOf(path);
+        const std::uint64_t index = fileIndexOf(path);
         const std::string name = c.make(path);
         const auto loaded = LoadSaveState(name);
         ASSERT_TRUE(loaded.ok()) << loaded.error();
@@ -600,7 +602,7 @@ TEST_F(StateForms, CompressedStateThatANewFileCannotReplaceIsRefused)
         EXPECT_EQ(saved.Result, SaveResult::Outcome::Failed);
         EXPECT_EQ(saved.error(), "\"" + name + "\" " + prefix + c.reason + "); nothing was written");
         EXPECT_EQ(readFile(path), slot);
-        EXPECT_EQ(inodeOf(path), inode);
+        EXPECT_EQ(fileIndexOf(path), index);
         EXPECT_EQ(entries(), names) << "no backup and no temporary";
     }
 }

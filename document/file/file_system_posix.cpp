@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace tessaril::sys {
 
@@ -93,26 +94,94 @@ void setFaultPlan(FaultPlan* plan)
     g_plan = plan;
 }
 
-int open(const char* path, int flags, mode_t mode)
+std::uint32_t effectiveUser()
 {
-    return retried(Call::Open, [&] { return ::open(path, flags | O_CLOEXEC, mode); });
+    return ::geteuid();
 }
 
-int openAt(int folder, const char* name, int flags, mode_t mode)
+std::size_t lastSeparator(const std::string& path)
 {
-    return retried(Call::Open, [&] { return ::openat(folder, name, flags | O_CLOEXEC, mode); });
+    return path.rfind('/');
 }
 
-int openTemporary(int folder, mode_t mode)
+bool isAbsolute(const std::string& path)
 {
-    return retried(Call::OpenTemporary,
-                   [&] { return ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode); });
+    return !path.empty() && path[0] == '/';
+}
+
+std::string folderPart(const std::string& path, std::size_t at)
+{
+    return at == 0 ? "/" : path.substr(0, at);
 }
 
 namespace {
 
-// statx for what the file layer looks at; the modification time only when asked for.
-int statxOf(int folder, const char* path, int flags, struct stat* info, bool withTime)
+int openFlags(unsigned flags)
+{
+    int native = O_CLOEXEC;
+    if (flags & PathOnly)
+        native |= O_PATH;
+    else
+        native |= (flags & ReadWrite) ? O_RDWR : O_RDONLY;
+    if (flags & Create)
+        native |= O_CREAT;
+    if (flags & Exclusive)
+        native |= O_EXCL;
+    if (flags & NoFollow)
+        native |= O_NOFOLLOW;
+    if (flags & FolderOnly)
+        native |= O_DIRECTORY;
+    if (flags & NoBlock)
+        native |= O_NONBLOCK | O_NOCTTY;
+    return native;
+}
+
+}  // namespace
+
+int open(const char* path, unsigned flags, std::uint32_t mode)
+{
+    return retried(Call::Open, [&] { return ::open(path, openFlags(flags), static_cast<mode_t>(mode)); });
+}
+
+int openAt(int folder, const char* name, unsigned flags, std::uint32_t mode)
+{
+    return retried(Call::Open,
+                   [&] { return ::openat(folder, name, openFlags(flags), static_cast<mode_t>(mode)); });
+}
+
+int reopen(int fd, unsigned flags)
+{
+    // Through /proc: the inode the descriptor holds, whatever its name holds by now. Without
+    // /proc there is no such way, and EOPNOTSUPP says so.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const int opened = retried(Call::Open, [&] { return ::open(self.c_str(), openFlags(flags) | O_NOCTTY); });
+    if (opened < 0 && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0)
+        errno = EOPNOTSUPP;
+    return opened;
+}
+
+int openTemporary(int folder, std::uint32_t mode)
+{
+    return retried(Call::OpenTemporary, [&] {
+        return ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, static_cast<mode_t>(mode));
+    });
+}
+
+namespace {
+
+Info::Type typeOf(unsigned mode)
+{
+    if (S_ISREG(mode))
+        return Info::Type::Regular;
+    if (S_ISDIR(mode))
+        return Info::Type::Folder;
+    if (S_ISLNK(mode))
+        return Info::Type::Link;
+    return Info::Type::Other;
+}
+
+// statx for what the file layer looks at; the times only when asked for.
+int statxOf(int folder, const char* path, int flags, Info* info, bool withTime)
 {
     struct statx x {};
     const unsigned wanted = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_UID | STATX_GID | STATX_INO |
@@ -120,46 +189,51 @@ int statxOf(int folder, const char* path, int flags, struct stat* info, bool wit
     if (::statx(folder, path, flags | AT_STATX_SYNC_AS_STAT, wanted, &x) != 0)
         return -1;
     *info = {};
-    info->st_mode = x.stx_mode;
-    info->st_nlink = x.stx_nlink;
-    info->st_uid = x.stx_uid;
-    info->st_gid = x.stx_gid;
-    info->st_ino = x.stx_ino;
-    info->st_size = static_cast<off_t>(x.stx_size);
-    info->st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
+    info->type = typeOf(x.stx_mode);
+    info->mode = x.stx_mode & 07777u;
+    info->links = x.stx_nlink;
+    info->owner = x.stx_uid;
+    info->group = x.stx_gid;
+    info->index = x.stx_ino;
+    info->size = static_cast<std::int64_t>(x.stx_size);
+    info->volume = makedev(x.stx_dev_major, x.stx_dev_minor);
     if (withTime) {
-        info->st_mtim = {static_cast<time_t>(x.stx_mtime.tv_sec), static_cast<long>(x.stx_mtime.tv_nsec)};
-        info->st_ctim = {static_cast<time_t>(x.stx_ctime.tv_sec), static_cast<long>(x.stx_ctime.tv_nsec)};
+        info->modifiedNs = static_cast<std::int64_t>(x.stx_mtime.tv_sec) * 1000000000 + x.stx_mtime.tv_nsec;
+        info->changedNs = static_cast<std::int64_t>(x.stx_ctime.tv_sec) * 1000000000 + x.stx_ctime.tv_nsec;
     }
     return 0;
 }
 
 }  // namespace
 
-int fstat(int fd, struct stat* info, bool withTime)
+int fstat(int fd, Info* info, bool withTime)
 {
     return retried(Call::Fstat, [&] { return statxOf(fd, "", AT_EMPTY_PATH, info, withTime); });
 }
 
-int statAt(int folder, const char* name, struct stat* info, int flags)
+int statAt(int folder, const char* name, Info* info, bool follow)
 {
-    return retried(Call::Stat, [&] { return statxOf(folder, name, flags, info, false); });
+    return retried(Call::Stat,
+                   [&] { return statxOf(folder, name, follow ? 0 : AT_SYMLINK_NOFOLLOW, info, false); });
 }
 
-ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset)
+std::int64_t pread(int fd, void* buffer, std::size_t count, std::int64_t offset)
 {
     return retried(Call::Pread, [&] { return ::pread(fd, buffer, count, offset); });
 }
 
-ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset)
+std::int64_t pwrite(int fd, const void* buffer, std::size_t count, std::int64_t offset)
 {
     return retried(Call::Pwrite, [&] { return ::pwrite(fd, buffer, count, offset); });
 }
 
-ssize_t copyRange(int from, off_t* fromOffset, int to, off_t* toOffset, std::size_t count)
+std::int64_t copyRange(int from, std::int64_t* fromOffset, int to, std::int64_t* toOffset, std::size_t count)
 {
-    return retried(Call::CopyRange,
-                   [&] { return ::copy_file_range(from, fromOffset, to, toOffset, count, 0); });
+    static_assert(sizeof(off_t) == sizeof(std::int64_t));
+    return retried(Call::CopyRange, [&] {
+        return ::copy_file_range(from, reinterpret_cast<off_t*>(fromOffset), to,
+                                 reinterpret_cast<off_t*>(toOffset), count, 0);
+    });
 }
 
 int fsync(int fd)
@@ -172,22 +246,22 @@ int fdatasync(int fd)
     return retried(Call::Fdatasync, [&] { return ::fdatasync(fd); });
 }
 
-int fchown(int fd, uid_t owner, gid_t group)
+int fchown(int fd, std::uint32_t owner, std::uint32_t group)
 {
     return retried(Call::Fchown, [&] { return ::fchown(fd, owner, group); });
 }
 
-int fchmod(int fd, mode_t mode)
+int fchmod(int fd, std::uint32_t mode)
 {
-    return retried(Call::Fchmod, [&] { return ::fchmod(fd, mode); });
+    return retried(Call::Fchmod, [&] { return ::fchmod(fd, static_cast<mode_t>(mode)); });
 }
 
-ssize_t listXattr(int fd, char* names, std::size_t size)
+std::int64_t listXattr(int fd, char* names, std::size_t size)
 {
     return retried(Call::ListXattr, [&] { return ::flistxattr(fd, names, size); });
 }
 
-ssize_t getXattr(int fd, const char* name, void* value, std::size_t size)
+std::int64_t getXattr(int fd, const char* name, void* value, std::size_t size)
 {
     return retried(Call::GetXattr, [&] { return ::fgetxattr(fd, name, value, size); });
 }
@@ -202,28 +276,46 @@ int removeXattr(int fd, const char* name)
     return retried(Call::RemoveXattr, [&] { return ::fremovexattr(fd, name); });
 }
 
-int getFlags(int fd, unsigned* flags)
+int hasOwnFlags(int fd, bool* has)
 {
+    // Flags a user sets with chattr; those the file system sets for itself (extents, inline
+    // data, encryption inherited from the folder) come to a new inode on their own.
+    constexpr unsigned Kept = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_IMMUTABLE_FL |
+                              FS_APPEND_FL | FS_NODUMP_FL | FS_NOATIME_FL | FS_NOCOMP_FL |
+                              FS_JOURNAL_DATA_FL | FS_NOTAIL_FL | FS_NOCOW_FL | FS_DAX_FL | FS_PROJINHERIT_FL;
     return retried(Call::GetFlags, [&] {
         int value = 0;
         const int got = ::ioctl(fd, FS_IOC_GETFLAGS, &value);
-        *flags = static_cast<unsigned>(value);
+        *has = (static_cast<unsigned>(value) & Kept) != 0;
         return got;
     });
 }
 
-int fileSystemType(int fd, long* type)
+int fileSystemName(int fd, std::string* name)
 {
+    // f_type of statfs, from the kernel's magic numbers.
+    // clang-format off
+    static const std::pair<long, const char*> Names[] = {
+        {0x4d44, "FAT"}, {0x2011BAB0, "exFAT"}, {0x5346544e, "NTFS"}, {0x7366746e, "NTFS"},
+        {0x6969, "NFS"}, {0xFF534D42, "CIFS"}, {0xFE534D42, "SMB"}, {0x9660, "ISO 9660"},
+        {0x15013346, "UDF"}, {0x482b, "HFS+"}, {0xEF53, "ext4"}, {0x58465342, "XFS"},
+        {0x9123683E, "Btrfs"}, {0x01021994, "tmpfs"}, {0x794c7630, "overlayfs"}, {0x65735546, "a FUSE file system"},
+    };
+    // clang-format on
     return retried(Call::Statfs, [&] {
         struct statfs info {};
         const int got = ::fstatfs(fd, &info);
-        *type = static_cast<long>(info.f_type);
+        name->clear();
+        for (const auto& [magic, named] : Names)
+            if (got == 0 && magic == static_cast<long>(info.f_type))
+                *name = named;
         return got;
     });
 }
 
-int flock(int fd, int operation)
+int flock(int fd, unsigned lock)
 {
+    const int operation = ((lock & LockShared) ? LOCK_SH : LOCK_EX) | ((lock & LockNoWait) ? LOCK_NB : 0);
     return retried(Call::Flock, [&] { return ::flock(fd, operation); });
 }
 
