@@ -51,42 +51,9 @@ say "the Windows Qt $upstream is not in $prefix: building it from Debian's qt6-b
 say "(about an hour of processor time, once per machine)"
 started=$(date +%s)
 
-# 1. The source, through a private apt configuration: every deb line of the machine's sources
-# turned into a deb-src line.
-apt_dir=$work/apt
-src_dir=$work/src
-if [ ! -f "$src_dir/.unpacked" ]; then
-  rm -rf "$apt_dir" "$src_dir"
-  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources.list.d" "$src_dir"
-  touch "$apt_dir/status"
-  if [ -f /etc/apt/sources.list ]; then
-    sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' /etc/apt/sources.list >"$apt_dir/sources.list"
-  else
-    : >"$apt_dir/sources.list"
-  fi
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    sed 's/^Types:.*/Types: deb-src/' "$f" >"$apt_dir/sources.list.d/$(basename "$f")"
-  done
-  for f in /etc/apt/sources.list.d/*.list; do
-    [ -f "$f" ] || continue
-    sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f" >"$apt_dir/sources.list.d/$(basename "$f")"
-  done
-  apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list"
-            -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
-            -o "Dir::State::Lists=$apt_dir/lists"
-            -o "Dir::State::Status=$apt_dir/status"
-            -o "Dir::Cache=$apt_dir/cache"
-            -o "Debug::NoLocking=1"
-            -o "APT::Sandbox::User=root")
-  say "fetching the source list"
-  apt-get "${apt_opts[@]}" update -qq
-  say "fetching and unpacking qt6-base $host_version"
-  (cd "$src_dir" && apt-get "${apt_opts[@]}" source -qq "qt6-base=$host_version")
-  touch "$src_dir/.unpacked"
-fi
-source_tree=$(find "$src_dir" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n1)
-[ -n "$source_tree" ] || { say "no unpacked source in $src_dir" >&2; exit 1; }
+# 1. The source, through a private deb-src list built from the machine's own apt sources
+# (apt-source.sh), unpacked in $work/src.
+source_tree=$("$here/apt-source.sh" qt6-base "$host_version" "$work" | tail -n1)
 
 # 2. Configure: static, for win32-g++ with the project's MinGW toolchain file, with the host
 # Qt's tools. Only what the editor links is built: Core, Gui, Widgets and the Windows platform
