@@ -1,99 +1,43 @@
 # The Windows build, cross-compiled with MinGW-w64 (cmake/mingw-w64.cmake) and run under Wine:
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-#         [-DCMAKE_PREFIX_PATH=<the Windows Qt>]
-# `make windows` and `make test` set it up; tools/windows/build-qt.sh builds the Qt.
+#         -DTESSARIL_WINDOWS_LIBRARIES=<Zstandard and libzip> [-DTESSARIL_WINDOWS_QT=<the Windows Qt>]
+# `make windows` and `make test` set it up (tools/windows/build.sh); tools/windows/build-qt.sh
+# builds the Qt and tools/windows/build-libraries.sh Zstandard and libzip, from Debian's source.
 #
 # What it builds:
-#  - the document layer without its file layer, which is written against POSIX calls, and the
-#    GoogleTest program of that layer (tests/document without the file layer's tests), made
-#    from Debian's GoogleTest source with the same compiler;
+#  - the document layer, its file layer on Windows' own calls (file_system_windows.cpp in place
+#    of file_system_posix.cpp) and libzip linked in (zip_library_static.cpp in place of
+#    zip_library.cpp, which loads it by its soname);
+#  - the GoogleTest program of the document tests that include no header of Linux's, made from
+#    Debian's GoogleTest source with the same compiler;
 #  - with a Windows Qt found, the editor, one static tessaril-editor.exe with its icon and
-#    version resources, once the document layer has a file layer for Windows.
+#    version resources, and the widget kit's QtTest programs.
 # Everything links statically, so a program runs from its folder with no DLL beside it.
 
 add_link_options(-static -static-libgcc -static-libstdc++)
 # Windows 7 and later.
 add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 UNICODE _UNICODE)
 
-# zlib of Debian's libz-mingw-w64-dev, the static one.
+# zlib of Debian's libz-mingw-w64-dev, the static one; Zstandard and libzip from the cache.
 set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)
-
-# Whether `source` reaches the file layer through its quoted includes, followed from the top
-# folder and tests/ as the compiler follows them.
-function(reaches_file_layer source result)
-  set(seen "")
-  set(queue ${source})
-  while(queue)
-    list(POP_FRONT queue current)
-    if(current IN_LIST seen)
-      continue()
-    endif()
-    list(APPEND seen ${current})
-    # A change of its includes configures again.
-    set_property(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${current})
-    file(STRINGS ${current} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
-    foreach(line IN LISTS lines)
-      string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" included "${line}")
-      if(included MATCHES "^document/file/")
-        set(${result} TRUE PARENT_SCOPE)
-        return()
-      endif()
-      foreach(base ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-        if(EXISTS ${base}/${included})
-          list(APPEND queue ${base}/${included})
-          break()
-        endif()
-      endforeach()
-    endforeach()
-  endwhile()
-  set(${result} FALSE PARENT_SCOPE)
-endfunction()
-
-# The sources (globbed from the patterns that follow) that do not reach the file layer into
-# `out`, those that do into `out`_left_out; globbing keeps a file added on Linux in the Windows
-# build too.
-function(without_file_layer out)
-  file(GLOB sources CONFIGURE_DEPENDS ${ARGN})
-  set(kept "")
-  foreach(source IN LISTS sources)
-    reaches_file_layer(${source} reaches)
-    if(reaches)
-      list(APPEND left_out ${source})
-    else()
-      list(APPEND kept ${source})
-    endif()
-  endforeach()
-  set(${out}_left_out ${left_out} PARENT_SCOPE)
-  if(left_out)
-    list(TRANSFORM left_out REPLACE "^${CMAKE_CURRENT_SOURCE_DIR}/" "")
-    list(JOIN left_out ", " left_out)
-    message(STATUS "Left out of the Windows build, for they use the file layer: ${left_out}")
-  endif()
-  set(${out} ${kept} PARENT_SCOPE)
-endfunction()
-
-# The document layer but the file layer and what uses it.
-without_file_layer(windows_document_sources
-  ${CMAKE_CURRENT_SOURCE_DIR}/document/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/document/formats/*.cpp)
-# Zstandard and libzip have no MinGW-w64 build in Debian: the readers that use them (RetroArch's
-# compression and the bsnes archive) are left out, and so, through the table of forms, is
-# every test that reads a state.
-foreach(source IN LISTS windows_document_sources)
-  file(STRINGS ${source} needs REGEX "#include <(zstd|zip)\\.h>")
-  if(needs)
-    list(REMOVE_ITEM windows_document_sources ${source})
-    list(APPEND without_library ${source})
-  endif()
-endforeach()
-if(without_library)
-  string(REPLACE "${CMAKE_CURRENT_SOURCE_DIR}/" "" without_library "${without_library}")
-  list(JOIN without_library ", " without_library)
-  message(STATUS "Left out of the Windows build, for Debian has no MinGW-w64 Zstandard or libzip: ${without_library}")
+set(TESSARIL_WINDOWS_LIBRARIES "" CACHE PATH "Zstandard and libzip for MinGW (tools/windows/build-libraries.sh --prefix)")
+if(NOT EXISTS ${TESSARIL_WINDOWS_LIBRARIES}/lib/libzstd.a OR NOT EXISTS ${TESSARIL_WINDOWS_LIBRARIES}/lib/libzip.a)
+  message(FATAL_ERROR "Zstandard and libzip for MinGW are not in \"${TESSARIL_WINDOWS_LIBRARIES}\": "
+                      "tools/windows/build-libraries.sh builds them")
 endif()
-add_library(tessaril_document_core STATIC ${windows_document_sources})
-target_include_directories(tessaril_document_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(tessaril_document_core PRIVATE ZLIB::ZLIB)
+list(APPEND CMAKE_FIND_ROOT_PATH ${TESSARIL_WINDOWS_LIBRARIES})
+find_package(zstd CONFIG REQUIRED)
+find_package(libzip CONFIG REQUIRED)
+
+file(GLOB document_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/document/*.cpp
+     ${CMAKE_CURRENT_SOURCE_DIR}/document/formats/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/document/file/*.cpp)
+list(REMOVE_ITEM document_sources ${CMAKE_CURRENT_SOURCE_DIR}/document/file/file_system_posix.cpp
+     ${CMAKE_CURRENT_SOURCE_DIR}/document/formats/zip_library.cpp)
+add_library(tessaril_document STATIC ${document_sources})
+target_include_directories(tessaril_document PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+# bcrypt: the random names of temporaries (BCryptGenRandom).
+target_link_libraries(tessaril_document PUBLIC libzip::zip zstd::libzstd_static ZLIB::ZLIB bcrypt)
 
 if(BUILD_TESTING)
   enable_testing()
@@ -104,19 +48,34 @@ if(BUILD_TESTING)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   add_subdirectory(${GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-  without_file_layer(windows_document_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/document/test_*.cpp)
-  add_executable(document_tests ${windows_document_tests})
-  target_link_libraries(document_tests PRIVATE tessaril_document_core GTest::gtest GTest::gtest_main ZLIB::ZLIB)
+  # The document tests but those that include a header of Linux's (fork, flock, xattrs, modes
+  # and owners) outside an `#ifndef _WIN32` block: a test file added on Linux is in this build
+  # too, unless it needs Linux.
+  file(GLOB document_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/document/test_*.cpp)
+  foreach(test_source IN LISTS document_tests)
+    file(READ ${test_source} text)
+    string(REGEX REPLACE "#ifndef _WIN32\n(#include [^\n]*\n)+#endif" "" text "${text}")
+    string(REGEX MATCH "\n#include <(unistd|fcntl|dlfcn|spawn|sys/[a-z]+|linux/[a-z]+)\\.h>" linux_headers "${text}")
+    if(linux_headers)
+      list(REMOVE_ITEM document_tests ${test_source})
+      get_filename_component(name ${test_source} NAME)
+      list(APPEND linux_only ${name})
+    endif()
+  endforeach()
+  list(JOIN linux_only ", " linux_only)
+  message(STATUS "Document tests left to Linux, for they use its calls: ${linux_only}")
+  add_executable(document_tests ${document_tests})
+  target_link_libraries(document_tests PRIVATE tessaril_document GTest::gtest GTest::gtest_main)
   target_include_directories(document_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   # The states are read through Wine's drive Z:, the root of the Linux file system.
   target_compile_definitions(document_tests PRIVATE TESSARIL_STATES_DIR="Z:${STATES_DIR}")
   # One test that runs the whole program: each start of Wine costs seconds.
   add_test(NAME windows_document_tests COMMAND document_tests --gtest_brief=1)
-  set_tests_properties(windows_document_tests PROPERTIES TIMEOUT 600)
+  set_tests_properties(windows_document_tests PROPERTIES TIMEOUT 900)
 endif()
 
-# The editor: it needs the Windows Qt and a file layer that builds for Windows. Whatever is
-# missing is said in TESSARIL_WINDOWS_EDITOR_MISSING, for the test run to report.
+# The editor: it needs the Windows Qt. When it is missing, TESSARIL_WINDOWS_EDITOR_MISSING says
+# so, for the test run to report.
 set(TESSARIL_WINDOWS_QT "" CACHE PATH "The Windows Qt (tools/windows/build-qt.sh --prefix); empty: none")
 set(editor_missing "")
 if(NOT TESSARIL_WINDOWS_QT OR NOT EXISTS ${TESSARIL_WINDOWS_QT}/lib/cmake/Qt6/Qt6Config.cmake)
@@ -132,10 +91,10 @@ else()
   find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
   set(CMAKE_AUTOMOC ON)
 
-  # The widget kit stands on the document layer without its file layer.
+  # The widget kit stands on the document layer.
   file(GLOB widgets_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/widgets/*.cpp)
   add_library(tessaril_widgets STATIC ${widgets_sources})
-  target_link_libraries(tessaril_widgets PUBLIC tessaril_document_core Qt6::Widgets)
+  target_link_libraries(tessaril_widgets PUBLIC tessaril_document Qt6::Widgets)
   set(ICON_SIZES 16 24 32 48 64 128 256)
   string(REPLACE ";" "," icon_size_list "${ICON_SIZES}")
   target_compile_definitions(tessaril_widgets PUBLIC TESSARIL_ICON_SIZES=${icon_size_list})
@@ -153,50 +112,12 @@ else()
     endforeach()
   endif()
 
-  # Whether the file layer and what calls it build for Windows; the answer is kept until one of
-  # their sources changes.
-  file(GLOB file_layer_sources ${CMAKE_CURRENT_SOURCE_DIR}/document/file/*.cpp)
-  list(APPEND file_layer_sources ${CMAKE_CURRENT_SOURCE_DIR}/document/save_state.cpp)
-  set(file_layer_text "")
-  foreach(source IN LISTS file_layer_sources)
-    file(READ ${source} text)
-    string(APPEND file_layer_text "${text}")
-  endforeach()
-  file(GLOB file_layer_headers ${CMAKE_CURRENT_SOURCE_DIR}/document/file/*.h)
-  foreach(header IN LISTS file_layer_headers)
-    file(READ ${header} text)
-    string(APPEND file_layer_text "${text}")
-  endforeach()
-  string(MD5 file_layer_hash "${file_layer_text}")
-  if(NOT TESSARIL_FILE_LAYER_HASH STREQUAL file_layer_hash)
-    message(STATUS "Checking whether the file layer builds for Windows")
-    set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
-    try_compile(file_layer_builds ${CMAKE_BINARY_DIR}/file-layer-check
-      SOURCES ${file_layer_sources}
-      CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${CMAKE_CURRENT_SOURCE_DIR}"
-      CXX_STANDARD 20
-      OUTPUT_VARIABLE file_layer_output)
-    unset(CMAKE_TRY_COMPILE_TARGET_TYPE)
-    if(NOT file_layer_builds)
-      file(WRITE ${CMAKE_BINARY_DIR}/file-layer-check.log "${file_layer_output}")
-    endif()
-    set(TESSARIL_FILE_LAYER_BUILDS ${file_layer_builds} CACHE INTERNAL "")
-    set(TESSARIL_FILE_LAYER_HASH ${file_layer_hash} CACHE INTERNAL "")
-  endif()
-  if(NOT TESSARIL_FILE_LAYER_BUILDS)
-    set(editor_missing "the file layer (document/file) has no Windows side yet; the compiler's words are in ${CMAKE_BINARY_DIR}/file-layer-check.log")
-  endif()
 endif()
 set(TESSARIL_WINDOWS_EDITOR_MISSING "${editor_missing}" CACHE INTERNAL "")
 
 if(editor_missing)
   message(STATUS "tessaril-editor.exe is not built: ${editor_missing}")
 else()
-  # The file layer and what calls it, over the rest of the document layer.
-  add_library(tessaril_document STATIC ${windows_document_sources_left_out})
-  target_link_libraries(tessaril_document PUBLIC tessaril_document_core PRIVATE ZLIB::ZLIB)
-  target_link_libraries(tessaril_widgets PUBLIC tessaril_document)
-
   file(GLOB_RECURSE pages_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/pages/*.cpp)
   add_library(tessaril_pages STATIC ${pages_sources})
   target_link_libraries(tessaril_pages PUBLIC tessaril_widgets)

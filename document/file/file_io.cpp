@@ -33,6 +33,11 @@ void Descriptor::close()
 
 std::string reason(int error)
 {
+    // Windows' C library numbers these apart from EAGAIN and EOPNOTSUPP, Linux's does not.
+    if (error == EWOULDBLOCK && EWOULDBLOCK != EAGAIN)
+        return reason(EAGAIN);
+    if (error == ENOTSUP && ENOTSUP != EOPNOTSUPP)
+        return reason(EOPNOTSUPP);
     switch (error) {
     case ENOENT: return "it does not exist";
     case EACCES:
@@ -57,6 +62,7 @@ std::string reason(int error)
     case EMLINK: return "it has too many links";
     case EXDEV: return "it is on another file system";
     case ESTALE: return "it changed while it was being opened";
+    case ENODEV: return "it is a device";
     default: break;
     }
     // Anything rarer in the system's own words, starting in lower case like the rest.

@@ -180,8 +180,9 @@ int random(void* buffer, std::size_t size);
 int link(int fd, int folder, const char* name);
 // Renames over whatever `to` names, written through to disk where the system can say so.
 int rename(int fromFolder, const char* from, int toFolder, const char* to);
-// Swaps what the two names hold in one step. EINVAL (or ENOSYS, EOPNOTSUPP) where the file
-// system or the system cannot.
+// Swaps what the two names hold: in one step on Linux, in three renames on Windows, which has no
+// such step (file_system_windows.cpp). EINVAL (or ENOSYS, EOPNOTSUPP) where the file system or
+// the system cannot.
 int exchange(int folderA, const char* a, int folderB, const char* b);
 int unlink(int folder, const char* name);
 // The names in the folder open as `folder`, "." and ".." left out, read from the handle's

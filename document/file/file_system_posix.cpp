@@ -1,5 +1,7 @@
 #include "document/file/file_system.h"
 
+#include "document/file/file_system_seam.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -19,37 +21,8 @@
 
 namespace tessaril::sys {
 
-namespace {
-
-FaultPlan* g_plan = nullptr;
-thread_local Call g_lastFailure = Call::Open;
-
-// True when the installed plan fails this call; errno is then set.
-inline bool faulted(Call call)
-{
-    if (g_plan == nullptr) [[likely]]
-        return false;
-    const int error = g_plan->failure(call);
-    if (error == 0)
-        return false;
-    errno = error;
-    return true;
-}
-
-// Runs `real` unless the plan fails the call, and again for as long as it is interrupted.
-template <class Real>
-auto retried(Call call, Real real) -> decltype(real())
-{
-    for (;;) {
-        decltype(real()) result = faulted(call) ? -1 : real();
-        if (result == -1)
-            g_lastFailure = call;
-        if (result != -1 || errno != EINTR)
-            return result;
-    }
-}
-
-}  // namespace
+using seam::faulted;
+using seam::retried;
 
 const char* callName(Call call)
 {
@@ -82,16 +55,6 @@ const char* callName(Call call)
     case Call::Close: return "close";
     }
     return "?";
-}
-
-Call lastFailure()
-{
-    return g_lastFailure;
-}
-
-void setFaultPlan(FaultPlan* plan)
-{
-    g_plan = plan;
 }
 
 std::uint32_t effectiveUser()

@@ -1,5 +1,7 @@
 #include "document/file/file_system.h"
 
+#include "document/file/file_system_seam.h"
+
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -8,12 +10,14 @@
 #include <bcrypt.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <mutex>
+#include <string>
 #include <utility>
 
 // The Windows side of the file layer, in wide-character calls only: every name arrives in UTF-8
@@ -22,36 +26,10 @@
 
 namespace tessaril::sys {
 
+using seam::faulted;
+using seam::retried;
+
 namespace {
-
-FaultPlan* g_plan = nullptr;
-thread_local Call g_lastFailure = Call::Open;
-
-// True when the installed plan fails this call; errno is then set.
-inline bool faulted(Call call)
-{
-    if (g_plan == nullptr) [[likely]]
-        return false;
-    const int error = g_plan->failure(call);
-    if (error == 0)
-        return false;
-    errno = error;
-    return true;
-}
-
-// Runs `real` unless the plan fails the call, and again for as long as it is interrupted. No
-// error of Windows becomes EINTR: only a plan's interruption is made again.
-template <class Real>
-auto retried(Call call, Real real) -> decltype(real())
-{
-    for (;;) {
-        decltype(real()) result = faulted(call) ? -1 : real();
-        if (result == -1)
-            g_lastFailure = call;
-        if (result != -1 || errno != EINTR)
-            return result;
-    }
-}
 
 // clang-format off
 constexpr std::pair<DWORD, int> ErrnoOf[] = {
@@ -619,16 +597,6 @@ const char* callName(Call call)
     return "?";
 }
 
-Call lastFailure()
-{
-    return g_lastFailure;
-}
-
-void setFaultPlan(FaultPlan* plan)
-{
-    g_plan = plan;
-}
-
 std::uint32_t effectiveUser()
 {
     return 0;
@@ -673,7 +641,7 @@ int openAt(int folder, const char* name, unsigned flags, std::uint32_t mode)
 }
 
 // Where the system cannot open a file again through its handle, the caller opens it by name.
-constexpr int CannotReopen = ENOENT;
+constexpr int CannotReopen = EOPNOTSUPP;
 
 int reopen(int fd, unsigned flags)
 {
@@ -1033,9 +1001,37 @@ int rename(int fromFolder, const char* from, int toFolder, const char* to)
     });
 }
 
-int exchange(int, const char*, int, const char*)
+int exchange(int folderA, const char* a, int folderB, const char* b)
 {
-    return retried(Call::Exchange, [] { return failWith(EINVAL); });
+    // Windows swaps no two names in one step, and renames over no name whose file is open
+    // (before the POSIX renames of Windows 10): three renames do it, each to a free name. `b`'s
+    // file is put aside under a third name, `a`'s takes `b`, and the one put aside takes `a`.
+    // Between the first two, `b` names nothing for as long as a rename takes; a save killed
+    // there leaves both files, under `a` and the third name. A step that fails puts back what
+    // the steps before it moved.
+    return retried(Call::Exchange, [&] {
+        std::wstring first, second;
+        if (!resolve(folderA, a, first) || !resolve(folderB, b, second))
+            return -1;
+        const std::wstring aside = first + L"~";
+        const auto moved = [](const std::wstring& from, const std::wstring& to) {
+            return MoveFileExW(forCall(from).c_str(), forCall(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+        };
+        if (!moved(second, aside))
+            return lastFailed();
+        if (!moved(first, second)) {
+            const DWORD error = GetLastError();
+            moved(aside, second);
+            return failed(error);
+        }
+        if (!moved(aside, first)) {
+            const DWORD error = GetLastError();
+            moved(second, first);
+            moved(aside, second);
+            return failed(error);
+        }
+        return 0;
+    });
 }
 
 int unlink(int folder, const char* name)
@@ -1049,6 +1045,19 @@ int unlink(int folder, const char* name)
             return 0;
         if (!fallBack)
             return -1;
+        // Removed the old way, a name of a file that is open stays taken until its last handle
+        // closes: a save's own handles would keep it from giving the name again (an older
+        // backup put back). Renamed first to a name of its own, the name is free at once.
+        static std::atomic<unsigned> removals{0};
+        const std::wstring aside = full + L"~removed-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                   std::to_wstring(removals.fetch_add(1));
+        if (MoveFileExW(forCall(full).c_str(), forCall(aside).c_str(), 0)) {
+            if (DeleteFileW(forCall(aside).c_str()))
+                return 0;
+            const DWORD error = GetLastError();
+            MoveFileExW(forCall(aside).c_str(), forCall(full).c_str(), 0);
+            return failed(error);
+        }
         return DeleteFileW(forCall(full).c_str()) ? 0 : lastFailed();
     });
 }

@@ -139,7 +139,10 @@ protected:
     {
         const auto size = fs::file_size(m_path);
         EXPECT_TRUE(size == m_old.size() || size == m_new.size());
-        EXPECT_EQ(fs::hard_link_count(m_path), secondLink ? 2u : 1u);
+        // Through the file layer: the C library of Windows says 1 link for every file.
+        sys::Info links;
+        ASSERT_EQ(sys::statAt(sys::CurrentFolder, m_path.c_str(), &links, true), 0);
+        EXPECT_EQ(links.links, secondLink ? 2u : 1u);
 #ifndef _WIN32
         struct stat info {};
         ASSERT_EQ(::stat(m_path.c_str(), &info), 0);
@@ -269,20 +272,6 @@ TEST_P(SaveFaults, BytesAreFlushedBeforeTheyCountAsSaved)
     };
     auto count = [&](sys::Call call) { return std::count(calls.begin(), calls.end(), call); };
     EXPECT_EQ(count(sys::Call::ReadFolder), 0) << "a save with no leftover reads no folder";
-#ifdef _WIN32
-    // Windows swaps no names: each exchange asked for is refused, and a rename written through
-    // to disk (MoveFileExW) takes its place; the folder needs no flush of its own.
-    if (GetParam().secondLink) {
-        EXPECT_EQ(count(sys::Call::Rename), 1) << "the backup copy's name";
-        EXPECT_LT(first(sys::Call::Fsync), last(sys::Call::Rename)) << "the copy is flushed before its name";
-        EXPECT_LT(last(sys::Call::Rename), last(sys::Call::Pwrite));
-        EXPECT_GT(last(sys::Call::Fdatasync), last(sys::Call::Pwrite));
-    } else {
-        EXPECT_EQ(count(sys::Call::Rename), 2) << "the backup's name and the file's";
-        EXPECT_LT(first(sys::Call::Fsync), first(sys::Call::Rename));
-        EXPECT_EQ(count(sys::Call::Fdatasync), 0);
-    }
-#else
     if (GetParam().secondLink) {
         // The backup copy is flushed before it takes its name (exchanged with the older
         // backup's), and its folder after; both before the file is written.
@@ -304,7 +293,6 @@ TEST_P(SaveFaults, BytesAreFlushedBeforeTheyCountAsSaved)
         EXPECT_EQ(count(sys::Call::Fdatasync), 0);
         EXPECT_EQ(count(sys::Call::OpenTemporary), 1);
     }
-#endif
 }
 
 // An emulator saving its state at one call of the save, as emulators do: it truncates the
@@ -361,12 +349,20 @@ TEST_P(SaveFaults, EmulatorSavingAtAnyCallLosesNothing)
             newer[workRam + layout::Steps] ^= 0x5A;
             if (GetParam().kind == StateKind::Slot)
                 newer = gzipped(newer);
+            bool emulatorSaved = true;
             EmulatorAt plan(n, GetParam().noTmpfile, [&] {
                 if (how == EmulatorSave::Rewrite) {
                     writeFile(m_path, newer);
                 } else {
                     writeFile(m_folder / "emulator.tmp", newer);
-                    fs::rename(m_folder / "emulator.tmp", m_path);
+                    // Windows renames over no file that is open (the save holds the state):
+                    // the emulator's save fails then, and the editor's goes on alone.
+                    std::error_code refused;
+                    fs::rename(m_folder / "emulator.tmp", m_path, refused);
+                    if (refused) {
+                        emulatorSaved = false;
+                        fs::remove(m_folder / "emulator.tmp");
+                    }
                 }
             });
             SaveResult saved;
@@ -376,6 +372,15 @@ TEST_P(SaveFaults, EmulatorSavingAtAnyCallLosesNothing)
                                        {.KeepBackup = true, .Loaded = std::move(loaded.value().Snapshot)});
             }
             const Bytes now = readFile(m_path);
+#ifdef _WIN32
+            if (!emulatorSaved) {
+                EXPECT_TRUE(saved.ok()) << saved.error();
+                EXPECT_EQ(now, m_new);
+                continue;
+            }
+#else
+            EXPECT_TRUE(emulatorSaved) << "Linux renames over an open file";
+#endif
             if (saved.Result == SaveResult::Outcome::Changed) {
                 EXPECT_EQ(now, newer) << "answered Changed, but the emulator's state is not the file";
             } else {

@@ -4,8 +4,6 @@
 // with its own message.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <functional>
 
 #include "document/file/file_system.h"
@@ -108,9 +106,11 @@ TEST_F(StateForms, EveryFormIsRecognisedAndShowsTheSameValues)
 }
 
 // libzip is loaded when an archive is first read: a library that is missing, or is not
-// libzip, is named in the refusal; the one the build found loads with every function.
+// libzip, is named in the refusal; the one the build found loads with every function. (On
+// Windows it is linked in, and only the last holds.)
 TEST(StateFormBytes, ArchiveLibraryThatCannotBeLoadedIsNamed)
 {
+#ifndef _WIN32
     const struct {
         const char* soname;
         const char* why;
@@ -123,6 +123,7 @@ TEST(StateFormBytes, ArchiveLibraryThatCannotBeLoadedIsNamed)
         ASSERT_FALSE(opened.ok()) << c.soname;
         EXPECT_EQ(opened.error(), c.why);
     }
+#endif
     std::string why;
     EXPECT_NE(formats::ziplib::Load(&why), nullptr) << why;
 }
@@ -579,12 +580,14 @@ TEST_F(StateForms, CompressedStateThatANewFileCannotReplaceIsRefused)
              return path;
          },
          "it has more than one hard link"},
+#ifndef _WIN32  // Windows makes symbolic links only for administrators; Wine, none that it sees
         {"a symbolic link",
          [&](const std::string& path) {
              std::filesystem::create_symlink(path, m_folder / "link.000");
              return (m_folder / "link.000").string();
          },
          "it is reached through a symbolic link"},
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
