@@ -30,9 +30,16 @@ namespace tessaril {
 
 namespace {
 
+// A path as the file layer takes it: the file system's own bytes on Linux, UTF-8 on Windows,
+// where the file layer turns it into the UTF-16 name (the local 8-bit code page of Windows
+// cannot hold every name).
 std::string nativePath(const QString& path)
 {
+#ifdef _WIN32
+    return path.toStdString();
+#else
     return QFile::encodeName(path).toStdString();
+#endif
 }
 
 // Runs `work` under the busy pointer, which is gone again before any message shows.

@@ -8,8 +8,54 @@
 #include "shell/command_line.h"
 #include "shell/frm_editor.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <shellapi.h>
+#include <string>
+#endif
+
+namespace {
+
+#ifdef _WIN32
+// The arguments as Windows keeps them, in UTF-16, turned into UTF-8: a Windows program's argv
+// holds them in the local code page, which cannot hold every file name.
+std::vector<std::string> wideArguments()
+{
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i)
+        arguments.push_back(QString::fromWCharArray(wide[i]).toStdString());
+    ::LocalFree(wide);
+    return arguments;
+}
+#endif
+
+// FILE as the command line gave it (see nativePath in frm_editor.cpp).
+QString fileArgument(const std::string& file)
+{
+#ifdef _WIN32
+    return QString::fromStdString(file);
+#else
+    return QFile::decodeName(file.c_str());
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char* argv[])
 {
+#ifdef _WIN32
+    std::vector<std::string> arguments = wideArguments();
+    std::vector<char*> utf8Argv;
+    for (std::string& argument : arguments)
+        utf8Argv.push_back(argument.data());
+    if (static_cast<int>(utf8Argv.size()) == argc) {
+        utf8Argv.push_back(nullptr);
+        argv = utf8Argv.data();
+    }
+#endif
     // Before the application object: help, version and mistakes need no display.
     const tessaril::CommandLine line = tessaril::ParseCommandLine(argc, argv);
     if (!line.start) {
@@ -31,7 +77,7 @@ int main(int argc, char* argv[])
     tessaril::frmEditor window;
     window.show();
     if (!line.file.empty()) {
-        const QString file = QFile::decodeName(line.file.c_str());
+        const QString file = fileArgument(line.file);
         // Once the window stands, so that a failure's message shows over it.
         QTimer::singleShot(0, &window, [&window, file] { window.openFromCommandLine(file); });
     }

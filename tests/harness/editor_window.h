@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QStringList>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
@@ -17,9 +18,11 @@
 
 namespace tessaril::testing {
 
+// From UTF-16, which both systems' file names take without a loss (a std::string would be read
+// in the local code page on Windows).
 inline std::filesystem::path nativePath(const QString& path)
 {
-    return std::filesystem::path(path.toStdString());
+    return std::filesystem::path(path.toStdU16String());
 }
 
 class EditorWindow {
@@ -112,7 +115,8 @@ public:
 
 private:
     const bool m_prepared = (PrepareApplication(), true);  // before any widget exists
-    QTemporaryDir m_dir;
+    // A folder whose name no single code page holds: every load and save goes through it.
+    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/tessaril-Zust\u00e4nde-\u72b6\u614b-XXXXXX")};
     bool m_written = false;
 
 public:

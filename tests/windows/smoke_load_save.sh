@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows program under Wine on a headless X server, driven with real key presses: it
-# starts with a state named on its command line (a Windows path, on Wine's drive Z:), saves it
-# with Ctrl+S, and quits through File, Exit; then the saved bytes are checked as on Linux.
+# starts with a state named on its command line (a Windows path, on Wine's drive Z:, in a folder
+# whose name no single code page holds), saves it with Ctrl+S, and quits through File, Exit;
+# then the saved bytes are checked as on Linux.
 # Usage: smoke_load_save.sh <tessaril-editor.exe> <version>
 set -euo pipefail
 
@@ -20,7 +21,10 @@ caption=$(caption_pattern "$version")
 start_session
 start_x_server
 
-state="$work/smoke.zst"
+# Wine hands a program its command line in UTF-16, from UTF-8.
+export LANG=C.UTF-8
+mkdir -p "$work/Zustände ß 状態"
+state="$work/Zustände ß 状態/smoke.zst"
 make_saved_state "$state"
 cp "$state" "$work/original.zst"
 windows_path="Z:${state//\//\\}"

@@ -10,3 +10,14 @@ WINE=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 [ -x "$WINE" ] || { echo "Wine is not installed (Debian's wine64)" >&2; return 1; }
 export WINE WINESERVER
+
+# Wine's fonts set like Windows': Wine brings MS Sans Serif and Small Fonts of its own, and takes
+# Arial and Arial Narrow from their metric twins, Debian's Liberation fonts. Once per prefix.
+if [ ! -f "$WINEPREFIX/.fonts-like-windows" ]; then
+  for face in "Arial=Liberation Sans" "Arial Narrow=Liberation Sans Narrow"; do
+    "$WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${face%%=*}" /t REG_SZ /d "${face#*=}" /f \
+      >/dev/null 2>&1
+  done
+  "$WINESERVER" -w
+  touch "$WINEPREFIX/.fonts-like-windows"
+fi
