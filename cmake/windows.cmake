@@ -11,7 +11,8 @@
 #  - the GoogleTest program of the document tests that include no header of Linux's, made from
 #    Debian's GoogleTest source with the same compiler;
 #  - with a Windows Qt found, the editor, one static tessaril-editor.exe with its icon and
-#    version resources, and the widget kit's QtTest programs.
+#    version resources, the widget kit's QtTest programs and the window's tests of loading,
+#    saving, a drop and the command line.
 # Everything links statically, so a program runs from its folder with no DLL beside it.
 
 add_link_options(-static -static-libgcc -static-libstdc++)
@@ -164,6 +165,16 @@ else()
   target_link_libraries(tessaril-editor PRIVATE tessaril_shell)
 
   if(BUILD_TESTING)
+    # The window's tests of loading and saving, a drop and the command line, in real Win32
+    # windows on Wine, through a folder whose name no code page holds (tests/harness).
+    foreach(test_name IN ITEMS test_load_save test_file_drop test_command_line)
+      qt_add_executable(${test_name} ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/${test_name}.cpp)
+      target_link_libraries(${test_name} PRIVATE tessaril_shell Qt6::Test)
+      target_include_directories(${test_name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+      target_compile_definitions(${test_name} PRIVATE TESSARIL_STATES_DIR="Z:${STATES_DIR}")
+      add_test(NAME windows_${test_name} COMMAND ${test_name})
+      set_tests_properties(windows_${test_name} PROPERTIES TIMEOUT 600 RUN_SERIAL ON)
+    endforeach()
     # The program's resources, read back from the .exe; then the window under Wine.
     add_test(NAME windows_resources
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/check_resources.sh

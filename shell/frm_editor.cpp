@@ -19,6 +19,7 @@
 #include "pages/party/party_pages.h"
 #include "shell/editor_layout.h"
 #include "shell/frm_about.h"
+#include "shell/native_path.h"
 #include "shell/version.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/field_text.h"
@@ -29,18 +30,6 @@
 namespace tessaril {
 
 namespace {
-
-// A path as the file layer takes it: the file system's own bytes on Linux, UTF-8 on Windows,
-// where the file layer turns it into the UTF-16 name (the local 8-bit code page of Windows
-// cannot hold every name).
-std::string nativePath(const QString& path)
-{
-#ifdef _WIN32
-    return path.toStdString();
-#else
-    return QFile::encodeName(path).toStdString();
-#endif
-}
 
 // Runs `work` under the busy pointer, which is gone again before any message shows.
 template <class Work>
@@ -90,7 +79,7 @@ QString saveNotice(const QString& fileName, const fileio::SaveReport& report)
 // The backup a save kept, as a path beside the file.
 QString besideFile(const QString& fileName, const fileio::SaveReport& report)
 {
-    return QFileInfo(fileName).dir().filePath(FromUtf8(report.backupName));
+    return QFileInfo(fileName).dir().filePath(FromNativePath(report.backupName));
 }
 
 // What another program wrote during the save or right after it: said once.
@@ -204,7 +193,7 @@ void frmEditor::loadInto(const QString& path)
 {
     // A file of several states (an emulator's archive of a game's slots) asks which one.
     std::string entry;
-    if (const auto entries = SaveStateEntries(nativePath(path)); entries.size() > 1) {
+    if (const auto entries = SaveStateEntries(NativePath(path)); entries.size() > 1) {
         std::vector<Dialogs::StateChoice> choices;
         for (const formats::StateEntry& e : entries)
             choices.push_back({FromUtf8(e.name), QDateTime::fromSecsSinceEpoch(e.time)});
@@ -214,7 +203,7 @@ void frmEditor::loadInto(const QString& path)
             return;
         entry = entries[*chosen].name;
     }
-    Expected<LoadedState> loaded = underBusyPointer([&] { return LoadSaveState(nativePath(path), entry); });
+    Expected<LoadedState> loaded = underBusyPointer([&] { return LoadSaveState(NativePath(path), entry); });
     if (!loaded.ok()) {
         // With the normal pointer again.
         m_dialogs.showError(this, QStringLiteral("Load"), FromUtf8(loaded.error()));
@@ -306,7 +295,7 @@ std::optional<SaveResult> frmEditor::saveAskingOverChanges(const SaveRequest& re
 {
     for (;;) {
         SaveResult saved =
-            underBusyPointer([&] { return SaveAndReload(nativePath(m_file->name), request, options); });
+            underBusyPointer([&] { return SaveAndReload(NativePath(m_file->name), request, options); });
         if (saved.Result != SaveResult::Outcome::Changed)
             return saved;
         const QString question = saved.LinkTarget.empty()

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QFile>
 #include <QTimer>
 #include <cstdio>
 #include <vector>
@@ -7,6 +6,7 @@
 #include "shell/application.h"
 #include "shell/command_line.h"
 #include "shell/frm_editor.h"
+#include "shell/native_path.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -31,16 +31,6 @@ std::vector<std::string> wideArguments()
     return arguments;
 }
 #endif
-
-// FILE as the command line gave it (see nativePath in frm_editor.cpp).
-QString fileArgument(const std::string& file)
-{
-#ifdef _WIN32
-    return QString::fromStdString(file);
-#else
-    return QFile::decodeName(file.c_str());
-#endif
-}
 
 }  // namespace
 
@@ -77,7 +67,7 @@ int main(int argc, char* argv[])
     tessaril::frmEditor window;
     window.show();
     if (!line.file.empty()) {
-        const QString file = fileArgument(line.file);
+        const QString file = tessaril::FromNativePath(line.file);
         // Once the window stands, so that a failure's message shows over it.
         QTimer::singleShot(0, &window, [&window, file] { window.openFromCommandLine(file); });
     }

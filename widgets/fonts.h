@@ -8,6 +8,7 @@
 // cannot move text against the pixel layout.
 
 #include <QFont>
+#include <QStringList>
 
 namespace tessaril::fonts {
 
@@ -48,8 +49,8 @@ inline QFont AboutTitle()
 {
 #ifdef _WIN32
     QFont font = Make("Haettenschweiler", 35, QFont::ExtraBold);
-    font.setFamilies(
-        {QStringLiteral("Haettenschweiler"), QStringLiteral("Arial Narrow"), QStringLiteral("Arial")});
+    font.setFamilies(QStringList{QStringLiteral("Haettenschweiler"), QStringLiteral("Arial Narrow"),
+                                 QStringLiteral("Arial")});
     return font;
 #else
     return Make("Liberation Sans Narrow", 35, QFont::ExtraBold);

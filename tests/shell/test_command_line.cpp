@@ -12,6 +12,7 @@
 #include "document/layout.h"
 #include "harness/editor_window.h"
 #include "shell/command_line.h"
+#include "shell/native_path.h"
 
 using namespace tessaril;
 
@@ -42,7 +43,7 @@ CommandLine parse(const QStringList& arguments)
 {
     std::vector<QByteArray> bytes{"tessaril-editor"};
     for (const QString& argument : arguments)
-        bytes.push_back(QFile::encodeName(argument));
+        bytes.push_back(QByteArray::fromStdString(NativePath(argument)));
     std::vector<const char*> argv;
     for (const QByteArray& b : bytes)
         argv.push_back(b.constData());
@@ -119,7 +120,7 @@ void CommandLineTest::parsing()
     const CommandLine line = parse(arguments);
     QCOMPARE(line.start, start);
     QCOMPARE(line.exitCode, exitCode);
-    QCOMPARE(QFile::decodeName(line.file.c_str()), file);
+    QCOMPARE(FromNativePath(line.file), file);
     QCOMPARE(QList<int>(line.qtArguments.begin(), line.qtArguments.end()), qt);
     const QString err = QString::fromStdString(line.err);
     if (errorPart.isEmpty()) {
@@ -170,7 +171,7 @@ void CommandLineTest::fileLoadsAsFileLoadLoadsIt()
 
     const CommandLine line = parse({relative ? "party.zs3" : state});
     QVERIFY(line.start);
-    w.frm.openFromCommandLine(QFile::decodeName(line.file.c_str()));
+    w.frm.openFromCommandLine(FromNativePath(line.file));
     QCOMPARE(w.errors, QStringList());
     QCOMPARE(w.frm.fileName(), state);  // the file a save writes, wherever the program runs
     QCOMPARE(w.control<QLineEdit>("txtLevel")->text(), QStringLiteral("37"));
@@ -202,7 +203,7 @@ void CommandLineTest::badFileShowsTheLoadMessageOverTheEmptyWindow()
             testing::writeFile(testing::nativePath(path), testing::Bytes(content.begin(), content.end())));
 
     const QMap<QString, QString> empty = shownValues(w.frm);
-    w.frm.openFromCommandLine(QFile::decodeName(parse({path}).file.c_str()));
+    w.frm.openFromCommandLine(FromNativePath(parse({path}).file));
     QCOMPARE(w.titles, QStringList{"Load"});
     QCOMPARE(w.errors.size(), 1);
     QVERIFY(!w.errors[0].isEmpty());

@@ -382,6 +382,10 @@ void LoadSaveTest::ownSaveIsNotAChangeOnDisk()
 // backup, and why.
 void LoadSaveTest::saveWithoutABackupSaysSoOnce()
 {
+#ifdef _WIN32
+    QSKIP("a backup's name past 255 bytes is Linux's limit; Windows counts 255 UTF-16 units, and its paths "
+          "end at 260");
+#endif
     const QString name = QString(248, QChar('n')) + QStringLiteral(".zst");
     const QString path = m_w->filePath(name);
     QVERIFY(testing::writeFile(testing::nativePath(path), stateBytes()));
@@ -437,6 +441,10 @@ void LoadSaveTest::saveNotMadePermanentSaysSo()
 // after the new file took the name fails: one message says both.
 void LoadSaveTest::saveNotMadePermanentWithoutABackupSaysBoth()
 {
+#ifdef _WIN32
+    QSKIP("a backup's name past 255 bytes is Linux's limit; Windows counts 255 UTF-16 units, and its paths "
+          "end at 260");
+#endif
     class FolderFlushFails : public sys::FaultPlan {
     public:
         int failure(sys::Call call) override

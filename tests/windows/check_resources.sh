@@ -9,6 +9,7 @@ fail() { echo "check_resources: FAIL: $*" >&2; exit 1; }
 exe=${1:?usage: check_resources.sh <exe> <version> <icon sizes>}
 version=${2:?usage: check_resources.sh <exe> <version> <icon sizes>}
 sizes=${3:?usage: check_resources.sh <exe> <version> <icon sizes>}
+sizes=${sizes//;/ }  # a CMake list or words
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -12,12 +12,16 @@ WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 export WINE WINESERVER
 
 # Wine's fonts set like Windows': Wine brings MS Sans Serif and Small Fonts of its own, and takes
-# Arial and Arial Narrow from their metric twins, Debian's Liberation fonts. Once per prefix.
-if [ ! -f "$WINEPREFIX/.fonts-like-windows" ]; then
+# Arial and Arial Narrow from their metric twins, Debian's Liberation fonts; text is smoothed
+# with ClearType, as Windows does by default (Wine's own default draws some stems of 11-pixel
+# Arial in grey too light to see). Once per prefix.
+if [ ! -f "$WINEPREFIX/.fonts-like-windows-2" ]; then
   for face in "Arial=Liberation Sans" "Arial Narrow=Liberation Sans Narrow"; do
     "$WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${face%%=*}" /t REG_SZ /d "${face#*=}" /f \
       >/dev/null 2>&1
   done
+  "$WINE" reg add 'HKCU\Control Panel\Desktop' /v FontSmoothing /t REG_SZ /d 2 /f >/dev/null 2>&1
+  "$WINE" reg add 'HKCU\Control Panel\Desktop' /v FontSmoothingType /t REG_DWORD /d 2 /f >/dev/null 2>&1
   "$WINESERVER" -w
-  touch "$WINEPREFIX/.fonts-like-windows"
+  touch "$WINEPREFIX/.fonts-like-windows-2"
 fi
