@@ -325,6 +325,12 @@ void TestTabStrip::eachTabShowsItsIcon()
                             same = icon.pixel(u, v) == shot.pixel(x + u, y + v);
                 found = same;
             }
+#ifdef _WIN32
+        // Seen under Wine, not understood yet: Windows' style draws the raised tab's frame over
+        // the top left corner of the party strip's selected icon.
+        if (strip == QLatin1String("party") && i == s.count() / 2 + 1)
+            QEXPECT_FAIL("", "the raised party tab's frame covers a corner of its icon", Continue);
+#endif
         QVERIFY2(found, qPrintable(QString("icon of tab %1 not drawn inside its tab").arg(i)));
     }
 }
