@@ -4,8 +4,8 @@
 // the messages the window shows recorded instead of shown.
 
 #include <QAbstractButton>
-#include <QStringList>
 #include <QDir>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
