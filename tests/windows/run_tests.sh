@@ -13,7 +13,8 @@ case $build in /*) ;; *) build=$PWD/$build ;; esac
 # The editor is a target only when it can be built; see cmake/windows.cmake.
 skipped=$(sed -n 's/^TESSARIL_WINDOWS_EDITOR_MISSING:INTERNAL=//p' "$build/CMakeCache.txt")
 if [ -z "$skipped" ]; then
-  "$root/tools/windows/build.sh" "$build" tessaril-editor
+  # Everything: the editor, and the QtTest programs made with the Windows Qt.
+  "$root/tools/windows/build.sh" "$build"
 fi
 
 source "$root/tests/windows/wine_env.sh" "$build"
