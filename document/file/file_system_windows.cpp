@@ -465,6 +465,22 @@ constexpr DWORD RenamePosixSemantics = 0x2;
 // Its flags overlay the BOOLEAN ReplaceIfExists that the older layout has first.
 static_assert(offsetof(FILE_RENAME_INFO, RootDirectory) >= sizeof(DWORD));
 
+// How a rename or removal as POSIX does went, its handle closed: true when done; else false,
+// with `fallBack` where the system or the file system has no such call (the caller then makes
+// the older one), or errno set.
+bool settledAsPosix(HANDLE handle, BOOL done, bool* fallBack)
+{
+    const DWORD error = GetLastError();
+    CloseHandle(handle);
+    if (done)
+        return true;
+    *fallBack =
+        error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED;
+    if (!*fallBack)
+        failed(error);
+    return false;
+}
+
 // A rename over a name whose file is still open anywhere fails on Windows, unless the file system
 // renames as POSIX does, which it offers from Windows 10 1607 on: the file that was there keeps
 // its open handles and loses its name at once. Where the system or file system has no such
@@ -489,15 +505,7 @@ bool renamedAsPosix(const std::wstring& from, const std::wstring& to, bool* fall
     std::memcpy(info->FileName, target.c_str(), nameBytes + sizeof(wchar_t));
     const BOOL done = SetFileInformationByHandle(handle, FileRenameInfoExClass, info,
                                                  static_cast<DWORD>(storage.size() * sizeof(std::uint64_t)));
-    const DWORD error = GetLastError();
-    CloseHandle(handle);
-    if (done)
-        return true;
-    *fallBack =
-        error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED;
-    if (!*fallBack)
-        failed(error);
-    return false;
+    return settledAsPosix(handle, done, fallBack);
 }
 
 // FileDispositionInfoEx (Windows 10 1607 and later) and its flags.
@@ -530,15 +538,7 @@ bool removedAsPosix(const std::wstring& full, bool* fallBack)
     const DWORD flags = DispositionDelete | DispositionPosixSemantics;
     const BOOL done = SetFileInformationByHandle(handle, FileDispositionInfoExClass,
                                                  const_cast<DWORD*>(&flags), sizeof flags);
-    const DWORD error = GetLastError();
-    CloseHandle(handle);
-    if (done)
-        return true;
-    *fallBack =
-        error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED;
-    if (!*fallBack)
-        failed(error);
-    return false;
+    return settledAsPosix(handle, done, fallBack);
 }
 
 // The length of the root that `path` starts with: "/", "\", "\\" (a share), "C:\", "C:"

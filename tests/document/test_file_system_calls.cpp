@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "document/file/file_system.h"
+#include "fault_plans.h"
 
 namespace tessaril {
 namespace {
@@ -92,14 +93,6 @@ private:
     sys::Call m_call;
     int m_error;
     int m_times;
-};
-
-class PlanInstalled {
-public:
-    explicit PlanInstalled(sys::FaultPlan& plan) { sys::setFaultPlan(&plan); }
-    ~PlanInstalled() { sys::setFaultPlan(nullptr); }
-    PlanInstalled(const PlanInstalled&) = delete;
-    PlanInstalled& operator=(const PlanInstalled&) = delete;
 };
 
 // Up to `count` bytes at `offset`, read until the end of the file.
@@ -613,7 +606,7 @@ TEST_F(SysCalls, APlannedFailureFailsTheCallUnmadeAndAnInterruptionIsMadeAgain)
         const Scene scene{folderOfScene.get(), file.get()};
         {
             FailCall plan(c.call, c.error);
-            PlanInstalled installed(plan);
+            testing::PlanInstalled installed(plan);
             errno = 0;
             EXPECT_EQ(c.act(scene), -1);
             EXPECT_EQ(errno, c.error) << errorText(errno);
@@ -624,7 +617,7 @@ TEST_F(SysCalls, APlannedFailureFailsTheCallUnmadeAndAnInterruptionIsMadeAgain)
         EXPECT_STRNE(sys::callName(c.call), "");
         {
             FailCall plan(c.call, EINTR);
-            PlanInstalled installed(plan);
+            testing::PlanInstalled installed(plan);
             EXPECT_GE(c.act(scene), 0) << errorText(errno);
             EXPECT_EQ(plan.seen, c.calls + 1) << "asked once interrupted, then as when made";
         }
@@ -641,7 +634,7 @@ TEST_F(SysCalls, AFailedCloseStillCloses)
         ASSERT_GE(fd, 0) << errorText(errno);
         {
             FailCall plan(sys::Call::Close, error);
-            PlanInstalled installed(plan);
+            testing::PlanInstalled installed(plan);
             // An interrupted close has closed: it is no failure.
             EXPECT_EQ(sys::close(fd), error == EINTR ? 0 : -1);
             if (error != EINTR) {
