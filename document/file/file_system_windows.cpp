@@ -113,15 +113,30 @@ int addEntry(Entry entry)
     return static_cast<int>(g_table.size() - 1);
 }
 
-// A copy of the entry of `fd`; false with EBADF when there is none.
-bool entryOf(int fd, Entry& entry)
+// The entry of `fd` in the table, which the caller holds locked; null with EBADF when there is
+// none.
+Entry* usedEntry(int fd)
 {
-    std::lock_guard<std::mutex> hold(g_tableMutex);
     if (fd < 0 || static_cast<std::size_t>(fd) >= g_table.size() || !g_table[fd].used) {
         errno = EBADF;
+        return nullptr;
+    }
+    return &g_table[fd];
+}
+
+// A copy of the entry of `fd`; false with EBADF when there is none, and with `deviceError` (when
+// not 0) for a device that was not opened.
+bool entryOf(int fd, Entry& entry, int deviceError = 0)
+{
+    std::lock_guard<std::mutex> hold(g_tableMutex);
+    const Entry* used = usedEntry(fd);
+    if (used == nullptr)
+        return false;
+    if (deviceError != 0 && used->device) {
+        errno = deviceError;
         return false;
     }
-    entry = g_table[fd];
+    entry = *used;
     return true;
 }
 
@@ -129,13 +144,23 @@ bool entryOf(int fd, Entry& entry)
 HANDLE handleOf(int fd, bool* folder = nullptr)
 {
     std::lock_guard<std::mutex> hold(g_tableMutex);
-    if (fd < 0 || static_cast<std::size_t>(fd) >= g_table.size() || !g_table[fd].used || g_table[fd].device) {
+    const Entry* used = usedEntry(fd);
+    if (used == nullptr || used->device) {
         errno = EBADF;
         return INVALID_HANDLE_VALUE;
     }
     if (folder)
-        *folder = g_table[fd].folder;
-    return g_table[fd].handle;
+        *folder = used->folder;
+    return used->handle;
+}
+
+// A name of its own beside `full`, free whatever the folder holds: a name moved aside on its way
+// elsewhere, for as long as a rename takes or its file's last handle stays open.
+std::wstring asideName(const std::wstring& full)
+{
+    static std::atomic<unsigned> made{0};
+    return full + L"~aside-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+           std::to_wstring(made.fetch_add(1));
 }
 
 void setLockHeld(int fd, unsigned lock)
@@ -647,10 +672,8 @@ int reopen(int fd, unsigned flags)
 {
     return retried(Call::Open, [&] {
         Entry entry;
-        if (!entryOf(fd, entry))
+        if (!entryOf(fd, entry, ENODEV))
             return -1;
-        if (entry.device)
-            return failWith(ENODEV);
         const HANDLE handle = ReOpenFile(entry.handle, accessFor(flags), ShareAll, openFlagsFor(flags));
         if (handle == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
@@ -721,15 +744,25 @@ OVERLAPPED at(std::int64_t offset)
 
 }  // namespace
 
+// The HANDLE of `fd` and `position` set to `offset`; INVALID_HANDLE_VALUE with errno when there
+// is no such handle or no such offset.
+HANDLE positioned(int fd, std::int64_t offset, OVERLAPPED& position)
+{
+    if (offset < 0) {
+        errno = EINVAL;
+        return INVALID_HANDLE_VALUE;
+    }
+    position = at(offset);
+    return handleOf(fd);
+}
+
 std::int64_t pread(int fd, void* buffer, std::size_t count, std::int64_t offset)
 {
     return retried(Call::Pread, [&]() -> std::int64_t {
-        const HANDLE handle = handleOf(fd);
+        OVERLAPPED position;
+        const HANDLE handle = positioned(fd, offset, position);
         if (handle == INVALID_HANDLE_VALUE)
             return -1;
-        if (offset < 0)
-            return failWith(EINVAL);
-        OVERLAPPED position = at(offset);
         DWORD got = 0;
         if (!ReadFile(handle, buffer, static_cast<DWORD>(std::min(count, Chunk)), &got, &position)) {
             // A synchronous handle says so at and past the end, where pread gives 0.
@@ -743,12 +776,10 @@ std::int64_t pread(int fd, void* buffer, std::size_t count, std::int64_t offset)
 std::int64_t pwrite(int fd, const void* buffer, std::size_t count, std::int64_t offset)
 {
     return retried(Call::Pwrite, [&]() -> std::int64_t {
-        const HANDLE handle = handleOf(fd);
+        OVERLAPPED position;
+        const HANDLE handle = positioned(fd, offset, position);
         if (handle == INVALID_HANDLE_VALUE)
             return -1;
-        if (offset < 0)
-            return failWith(EINVAL);
-        OVERLAPPED position = at(offset);
         DWORD written = 0;
         if (!WriteFile(handle, buffer, static_cast<DWORD>(std::min(count, Chunk)), &written, &position))
             return lastFailed();
@@ -892,10 +923,8 @@ int flock(int fd, unsigned lock)
 {
     return retried(Call::Flock, [&] {
         Entry entry;
-        if (!entryOf(fd, entry))
+        if (!entryOf(fd, entry, EBADF))
             return -1;
-        if (entry.device)
-            return failWith(EBADF);
         const unsigned wanted = (lock & LockExclusive) ? LockExclusive
                                 : (lock & LockShared)  ? LockShared
                                                        : 0u;
@@ -947,10 +976,8 @@ int link(int fd, int folder, const char* name)
 {
     return retried(Call::Link, [&] {
         Entry entry;
-        if (!entryOf(fd, entry))
+        if (!entryOf(fd, entry, EBADF))
             return -1;
-        if (entry.device)
-            return failWith(EBADF);
         const HANDLE handle = entry.handle;
         std::wstring full;
         if (!resolve(folder, name, full))
@@ -1013,7 +1040,7 @@ int exchange(int folderA, const char* a, int folderB, const char* b)
         std::wstring first, second;
         if (!resolve(folderA, a, first) || !resolve(folderB, b, second))
             return -1;
-        const std::wstring aside = first + L"~";
+        const std::wstring aside = asideName(second);
         const auto moved = [](const std::wstring& from, const std::wstring& to) {
             return MoveFileExW(forCall(from).c_str(), forCall(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
         };
@@ -1048,9 +1075,7 @@ int unlink(int folder, const char* name)
         // Removed the old way, a name of a file that is open stays taken until its last handle
         // closes: a save's own handles would keep it from giving the name again (an older
         // backup put back). Renamed first to a name of its own, the name is free at once.
-        static std::atomic<unsigned> removals{0};
-        const std::wstring aside = full + L"~removed-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                   std::to_wstring(removals.fetch_add(1));
+        const std::wstring aside = asideName(full);
         if (MoveFileExW(forCall(full).c_str(), forCall(aside).c_str(), 0)) {
             if (DeleteFileW(forCall(aside).c_str()))
                 return 0;
@@ -1144,9 +1169,9 @@ int close(int fd)
     Entry entry;
     {
         std::lock_guard<std::mutex> hold(g_tableMutex);
-        if (fd >= 0 && static_cast<std::size_t>(fd) < g_table.size() && g_table[fd].used) {
-            entry = std::move(g_table[fd]);
-            g_table[fd] = Entry{};
+        if (Entry* used = usedEntry(fd)) {
+            entry = std::move(*used);
+            *used = Entry{};
         }
     }
     if (!entry.used) {

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/file/file_io.h"
 #include "document/file/file_system.h"
 #include "fault_plans.h"
 
@@ -45,36 +46,8 @@ std::string errorText(int error)
     return std::to_string(error) + " (" + std::generic_category().message(error) + ")";
 }
 
-// A handle closed at the end of its scope.
-class Handle {
-public:
-    explicit Handle(int fd = -1) : m_fd(fd) {}
-    ~Handle() { reset(); }
-    Handle(Handle&& other) noexcept : m_fd(other.release()) {}
-    Handle& operator=(Handle&& other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            m_fd = other.release();
-        }
-        return *this;
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    int release() { return std::exchange(m_fd, -1); }
-    void reset()
-    {
-        if (m_fd >= 0)
-            sys::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-};
+// A handle closed at the end of its scope: the file layer's own.
+using Handle = fileio::Descriptor;
 
 // Fails the first `times` calls of one kind with `error`, and counts every call of that kind.
 class FailCall : public sys::FaultPlan {
@@ -126,7 +99,7 @@ public:
     void TearDown() override
     {
         sys::setFaultPlan(nullptr);
-        m_folder.reset();
+        m_folder.close();
         std::error_code ignored;
         fs::remove_all(m_path, ignored);
     }
@@ -291,7 +264,7 @@ TEST_F(SysCalls, APathOnlyHandleReopensTheFileItHoldsWhateverTheNameHoldsNow)
     }
     EXPECT_TRUE(sys::sameFile(lookAt(again.get()), probed));
     EXPECT_EQ(readAt(again.get(), 0, 64), "first bytes");
-    again.reset();
+    again.close();
 
     // Renamed, and another file under that name.
     ASSERT_EQ(sys::rename(folder(), "state", folder(), "moved"), 0) << errorText(errno);
@@ -394,7 +367,7 @@ TEST_F(SysCalls, ARenameReplacesAFileThatIsOpenAndItsHandleReadsTheOldBytes)
         EXPECT_EQ(contentsOf("state"), "old bytes");
         EXPECT_EQ(contentsOf("state.new"), "new bytes");
         std::cout << "[ NOTE     ] a rename over an open file is refused here: replaced once it is closed\n";
-        target.reset();
+        target.close();
         renamed = sys::rename(folder(), "state.new", folder(), "state");
     }
 #endif
@@ -440,7 +413,7 @@ TEST_F(SysCalls, ALinkGivesTheOpenFileAnotherNameAndUnlinkTakesOneAway)
 
     // Closed first: Windows without POSIX removal (and Wine) keeps a removed name of a file that
     // is open anywhere until its last handle closes.
-    file.reset();
+    file.close();
     struct Removal {
         const char* name;
         int error;
@@ -499,7 +472,7 @@ TEST_F(SysCalls, ALockHeldThroughOneHandleKeepsAnotherHandleOutButNotFromTheByte
         // The lock is advisory: the file's bytes stay readable and writable through any handle.
         EXPECT_EQ(sys::pwrite(other.get(), "Z", 1, 0), 1) << errorText(errno);
         EXPECT_EQ(readAt(holder.get(), 0, 8), "Zbc");
-        holder.reset();
+        holder.close();
         EXPECT_EQ(sys::flock(other.get(), sys::LockExclusive | sys::LockNoWait), 0)
             << "the lock goes with its handle: " << errorText(errno);
     }
@@ -666,6 +639,19 @@ TEST_F(SysCalls, ACallThatTheSystemLacksSaysSoAndChangesNothing)
     } else {
         EXPECT_TRUE(oneOf(errno, {EOPNOTSUPP, EISDIR, EINVAL})) << errorText(errno);
     }
+
+    // A name that holds nothing cannot be exchanged, and nothing moves, nor stays aside.
+    const auto listing = [&] {
+        std::vector<std::string> names;
+        EXPECT_EQ(sys::readFolder(Handle(sys::openAt(folder(), ".", sys::FolderOnly)).get(), names), 0);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+    EXPECT_EQ(sys::exchange(folder(), "a", folder(), "missing"), -1);
+    EXPECT_TRUE(oneOf(errno, {ENOENT, EINVAL, ENOSYS, EOPNOTSUPP})) << errorText(errno);
+    EXPECT_EQ(contentsOf("a"), "aaaa");
+    EXPECT_EQ(listing(), before);
 
     if (sys::exchange(folder(), "a", folder(), "b") == 0) {
         EXPECT_EQ(contentsOf("a"), "bbbbbbbb");
